@@ -1,0 +1,211 @@
+#include "platform/registry.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const char* root_name(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM"; }
+
+std::string escape(std::string_view in) {
+    std::string out;
+    for (char c : in) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string unescape(std::string_view in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 1 < in.size()) {
+            const char n = in[++i];
+            out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> Registry::read_string(RegistryRoot root, const std::string& key,
+                                                 const std::string& name) const {
+    auto v = read(root, key, name);
+    if (!v || !std::holds_alternative<std::string>(*v)) return std::nullopt;
+    return std::get<std::string>(*v);
+}
+
+std::optional<std::uint32_t> Registry::read_dword(RegistryRoot root, const std::string& key,
+                                                  const std::string& name) const {
+    auto v = read(root, key, name);
+    if (!v || !std::holds_alternative<std::uint32_t>(*v)) return std::nullopt;
+    return std::get<std::uint32_t>(*v);
+}
+
+// ---- MemoryRegistry
+
+static std::string memory_key(RegistryRoot root, const std::string& key, const std::string& name) {
+    return std::string(root_name(root)) + "|" + upper(key) + "|" + upper(name);
+}
+
+std::optional<RegistryValue> MemoryRegistry::read(RegistryRoot root, const std::string& key,
+                                                  const std::string& name) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_values.find(memory_key(root, key, name));
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
+}
+
+bool MemoryRegistry::write(RegistryRoot root, const std::string& key, const std::string& name,
+                           const RegistryValue& value) {
+    std::lock_guard lock(m_mutex);
+    m_values[memory_key(root, key, name)] = value;
+    return true;
+}
+
+bool MemoryRegistry::remove(RegistryRoot root, const std::string& key, const std::string& name) {
+    std::lock_guard lock(m_mutex);
+    return m_values.erase(memory_key(root, key, name)) > 0;
+}
+
+// ---- IniRegistry
+
+IniRegistry::IniRegistry(std::filesystem::path dir) : m_dir(std::move(dir)) {}
+
+std::filesystem::path IniRegistry::default_dir() {
+    if (const char* d = std::getenv("QB_REGISTRY_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        return std::filesystem::path(x) / "touchboard" / "registry";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".config" / "touchboard" / "registry";
+}
+
+IniRegistry& IniRegistry::instance() {
+    static IniRegistry registry(default_dir());
+    return registry;
+}
+
+std::optional<std::filesystem::path> IniRegistry::key_file(RegistryRoot root, const std::string& key) const {
+    std::filesystem::path path = m_dir / root_name(root);
+    std::size_t start = 0;
+    bool any = false;
+    while (start <= key.size()) {
+        std::size_t end = key.find('\\', start);
+        if (end == std::string::npos) end = key.size();
+        const std::string part = key.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
+            part.find('\0') != std::string::npos)
+            return std::nullopt;
+        path /= upper(part);
+        any = true;
+        start = end + 1;
+    }
+    if (!any) return std::nullopt;
+    path += ".ini";
+    return path;
+}
+
+IniRegistry::Values IniRegistry::load(const std::filesystem::path& file) {
+    Values values;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line.size() < eq + 3 || line[eq + 2] != ':')
+            continue;  // not a value line: skipped, the rest of the key stays readable
+        const std::string name = unescape(std::string_view(line).substr(0, eq));
+        const char type = line[eq + 1];
+        const std::string_view body = std::string_view(line).substr(eq + 3);
+        if (type == 's') {
+            values[upper(name)] = unescape(body);
+        } else if (type == 'd') {
+            std::uint32_t v = 0;
+            auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
+            if (ec == std::errc() && p == body.data() + body.size()) values[upper(name)] = v;
+        }
+    }
+    return values;
+}
+
+bool IniRegistry::store(const std::filesystem::path& file, const Values& values) {
+    std::ostringstream out;
+    for (const auto& [name, value] : values) {
+        out << escape(name) << '=';
+        if (const auto* s = std::get_if<std::string>(&value)) out << "s:" << escape(*s);
+        else out << "d:" << std::get<std::uint32_t>(value);
+        out << '\n';
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    return write_file_atomically(file, out.str());
+}
+
+std::optional<RegistryValue> IniRegistry::read(RegistryRoot root, const std::string& key,
+                                               const std::string& name) const {
+    auto file = key_file(root, key);
+    if (!file) return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    Values values = load(*file);
+    auto it = values.find(upper(name));
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
+bool IniRegistry::write(RegistryRoot root, const std::string& key, const std::string& name,
+                        const RegistryValue& value) {
+    auto file = key_file(root, key);
+    if (!file || name.find('=') != std::string::npos) return false;
+    std::lock_guard lock(m_mutex);
+    Values values = load(*file);
+    values[upper(name)] = value;
+    return store(*file, values);
+}
+
+bool IniRegistry::remove(RegistryRoot root, const std::string& key, const std::string& name) {
+    auto file = key_file(root, key);
+    if (!file) return false;
+    std::lock_guard lock(m_mutex);
+    Values values = load(*file);
+    if (values.erase(upper(name)) == 0) return false;
+    return store(*file, values);
+}
+
+bool write_file_atomically(const std::filesystem::path& target, std::string_view data) {
+    std::filesystem::path temp = target;
+    temp += ".new-" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    const bool flushed = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (!(written && flushed && closed)) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform
