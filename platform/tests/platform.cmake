@@ -1,0 +1,1 @@
+qb_test(NAME platform_test SOURCES platform_test.cpp LIBS platform THREADED)
