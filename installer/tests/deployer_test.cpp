@@ -72,8 +72,6 @@ bool wait_for_file(const fs::path& p, int seconds) {
 fs::path stage_dir() {
     return fs::path(std::getenv("QB_STAGE_DIR"));
 }
-    return fs::path(std::getenv("QB_SOURCE_DIR"));
-}
 
 }  // namespace
 
@@ -115,7 +113,9 @@ TEST(DeployerDlg, AnOverlongPathIsRefusedWithoutStarting) {
     platform::ScopedCapture capture;
     // 260 characters in all is one too many for the script path with its terminator.
     const std::string tail = "driver/x32/Install driver.sh";
-    const std::string folder = "/" + std::string(CDeployerDlg::MAX_PATH_CHARS - tail.size() - 2, 'a') + "/";
+    std::string folder(CDeployerDlg::MAX_PATH_CHARS - tail.size(), 'a');
+    folder.front() = '/';
+    folder.back() = '/';
     CDeployerDlg dlg(folder, probe, launcher);
     EXPECT_EQ(dlg.InstallDriverX86(), 0);
     EXPECT_EQ(launcher.calls, 0);
