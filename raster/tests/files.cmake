@@ -1,0 +1,1 @@
+qb_test(NAME raster_lzari_test SOURCES lzari_test.cpp LIBS raster)
