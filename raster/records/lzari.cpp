@@ -11,6 +11,8 @@ constexpr std::size_t MAX_BITS_PAST_END = 64;
 
 }  // namespace
 
+namespace raster {
+
 LZARI_BUF::LZARI_BUF(std::size_t capacity) {
     m_bytes.reserve(capacity);
 }
@@ -219,3 +221,5 @@ const LZARI_BUF* LZARI::decode(const std::uint8_t* input, std::size_t size, std:
     }
     return &out;
 }
+
+}  // namespace raster

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace raster {
+
 // Output buffer of the decoder.
 class LZARI_BUF {
 public:
@@ -85,3 +87,5 @@ private:
 
     std::vector<LZARI_BUF> m_out;  // zero or one buffer
 };
+
+}  // namespace raster

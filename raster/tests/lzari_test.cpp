@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+using raster::LZARI;
+using raster::LZARI_BUF;
+
 namespace {
 
 std::vector<std::uint8_t> bytes(const std::string& s) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using raster::LZARI;
+
 class LzariTestEncoder {
 public:
     std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& text) {
