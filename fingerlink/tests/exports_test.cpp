@@ -86,7 +86,8 @@ TEST(FingerlinkExports, CallableAfterLoading) {
     close(nullptr);
     close(reinterpret_cast<void*>(-1));
     EXPECT_EQ(send(nullptr, nullptr, 0), 0);
-    dlclose(lib);
+    // Left loaded, as the program that links it keeps it: the HID library it loads in turn keeps
+    // process-long state that an unload would report as lost.
 }
 
 }  // namespace
