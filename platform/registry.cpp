@@ -17,15 +17,21 @@ std::string upper(std::string s) {
     return s;
 }
 
-const char* root_name(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM"; }
+const char* root_name(RegistryRoot root) {
+    return root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM";
+}
 
 std::string escape(std::string_view in) {
     std::string out;
     for (char c : in) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -59,7 +65,18 @@ std::optional<std::uint32_t> Registry::read_dword(RegistryRoot root, const std::
     return std::get<std::uint32_t>(*v);
 }
 
+bool Registry::key_exists(RegistryRoot, const std::string&) const {
+    return false;
+}
+bool Registry::create_key(RegistryRoot, const std::string&) {
+    return false;
+}
+
 // ---- MemoryRegistry
+
+static std::string memory_key_name(RegistryRoot root, const std::string& key) {
+    return std::string(root_name(root)) + "|" + upper(key);
+}
 
 static std::string memory_key(RegistryRoot root, const std::string& key, const std::string& name) {
     return std::string(root_name(root)) + "|" + upper(key) + "|" + upper(name);
@@ -77,6 +94,19 @@ bool MemoryRegistry::write(RegistryRoot root, const std::string& key, const std:
                            const RegistryValue& value) {
     std::lock_guard lock(m_mutex);
     m_values[memory_key(root, key, name)] = value;
+    m_keys[memory_key_name(root, key)] = true;
+    return true;
+}
+
+bool MemoryRegistry::key_exists(RegistryRoot root, const std::string& key) const {
+    std::lock_guard lock(m_mutex);
+    return m_keys.count(memory_key_name(root, key)) > 0;
+}
+
+bool MemoryRegistry::create_key(RegistryRoot root, const std::string& key) {
+    if (key.empty()) return false;
+    std::lock_guard lock(m_mutex);
+    m_keys[memory_key_name(root, key)] = true;
     return true;
 }
 
@@ -148,8 +178,10 @@ bool IniRegistry::store(const std::filesystem::path& file, const Values& values)
     std::ostringstream out;
     for (const auto& [name, value] : values) {
         out << escape(name) << '=';
-        if (const auto* s = std::get_if<std::string>(&value)) out << "s:" << escape(*s);
-        else out << "d:" << std::get<std::uint32_t>(value);
+        if (const auto* s = std::get_if<std::string>(&value))
+            out << "s:" << escape(*s);
+        else
+            out << "d:" << std::get<std::uint32_t>(value);
         out << '\n';
     }
     std::error_code ec;
@@ -185,6 +217,23 @@ bool IniRegistry::remove(RegistryRoot root, const std::string& key, const std::s
     Values values = load(*file);
     if (values.erase(upper(name)) == 0) return false;
     return store(*file, values);
+}
+
+bool IniRegistry::key_exists(RegistryRoot root, const std::string& key) const {
+    auto file = key_file(root, key);
+    if (!file) return false;
+    std::lock_guard lock(m_mutex);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(*file, ec);
+}
+
+bool IniRegistry::create_key(RegistryRoot root, const std::string& key) {
+    auto file = key_file(root, key);
+    if (!file) return false;
+    std::lock_guard lock(m_mutex);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(*file, ec)) return true;
+    return store(*file, Values{});
 }
 
 bool write_file_atomically(const std::filesystem::path& target, std::string_view data) {

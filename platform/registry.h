@@ -25,6 +25,9 @@ public:
     [[nodiscard]] virtual bool write(RegistryRoot root, const std::string& key, const std::string& name,
                                      const RegistryValue& value) = 0;
     [[nodiscard]] virtual bool remove(RegistryRoot root, const std::string& key, const std::string& name) = 0;
+    // Keys as such: whether one exists (it may hold no values) and making an empty one.
+    virtual bool key_exists(RegistryRoot root, const std::string& key) const;
+    [[nodiscard]] virtual bool create_key(RegistryRoot root, const std::string& key);
 
     std::optional<std::string> read_string(RegistryRoot root, const std::string& key,
                                            const std::string& name) const;
@@ -39,10 +42,14 @@ public:
     bool write(RegistryRoot root, const std::string& key, const std::string& name,
                const RegistryValue& value) override;
     bool remove(RegistryRoot root, const std::string& key, const std::string& name) override;
+    bool key_exists(RegistryRoot root, const std::string& key) const override;
+    bool create_key(RegistryRoot root, const std::string& key) override;
 
 private:
     mutable std::mutex m_mutex;
-    std::map<std::string, RegistryValue> m_values;  // "root|KEY|name", key compared case-blind
+    std::map<std::string, RegistryValue> m_values;
+    std::map<std::string, bool>
+        m_keys;  // "root|KEY" of every key created or written  // "root|KEY|name", key compared case-blind
 };
 
 // One file "<dir>/<HKCU|HKLM>/<key parts...>.ini" per key; lines "name=s:text" or "name=d:number".
@@ -59,6 +66,8 @@ public:
     bool write(RegistryRoot root, const std::string& key, const std::string& name,
                const RegistryValue& value) override;
     bool remove(RegistryRoot root, const std::string& key, const std::string& name) override;
+    bool key_exists(RegistryRoot root, const std::string& key) const override;
+    bool create_key(RegistryRoot root, const std::string& key) override;
 
     std::optional<std::filesystem::path> key_file(RegistryRoot root, const std::string& key) const;
 

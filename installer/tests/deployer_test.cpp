@@ -1,0 +1,249 @@
+#include "installer/deployer_app.h"
+#include "installer/deployer_dlg.h"
+#include "platform/debug_log.h"
+#include "platform/installer/dialog.h"
+#include "platform/installer/launcher.h"
+#include "platform/installer/system.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using platform::installer::OpenResult;
+
+namespace {
+
+class FixedProbe final : public SystemProbe {
+public:
+    explicit FixedProbe(bool is64) : m_is64(is64) {}
+    bool is_64bit() const override { return m_is64; }
+
+private:
+    bool m_is64;
+};
+
+class RecordingLauncher final : public platform::installer::Launcher {
+public:
+    OpenResult open_script(const fs::path& script, const fs::path& folder) override {
+        ++calls;
+        last_script = script.string();
+        last_folder = folder.string();
+        return result;
+    }
+    OpenResult result{true, platform::installer::OPEN_OK};
+    int calls = 0;
+    std::string last_script, last_folder;
+};
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+fs::path fresh_dir(const std::string& name) {
+    const fs::path d = fs::current_path() / "installer_tmp" / name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+bool wait_for_file(const fs::path& p, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!fs::exists(p)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+fs::path stage_dir() {
+    return fs::path(std::getenv("QB_STAGE_DIR"));
+}
+
+}  // namespace
+
+TEST(DeployerDlg, PicksTheScriptForTheSystemsWordSize) {
+    struct Case {
+        bool is64;
+        const char* line;
+        const char* folder;
+    };
+    for (const Case& c :
+         {Case{true, "64 bit System", "driver/x64"}, Case{false, "32 bit System", "driver/x32"}}) {
+        SCOPED_TRACE(c.line);
+        FixedProbe probe(c.is64);
+        RecordingLauncher launcher;
+        platform::ScopedCapture capture;
+        CDeployerDlg dlg("/opt/board dir/", probe, launcher);
+        EXPECT_EQ(dlg.DoModal(), platform::installer::DIALOG_OK);
+        EXPECT_TRUE(capture.contains(c.line));
+        EXPECT_EQ(launcher.calls, 1);
+        EXPECT_EQ(launcher.last_folder, std::string("/opt/board dir/") + c.folder);
+        EXPECT_EQ(launcher.last_script, std::string("/opt/board dir/") + c.folder + "/Install driver.sh");
+        EXPECT_EQ(dlg.install_result(), 1);
+    }
+}
+
+TEST(DeployerDlg, AFailedStartIsLoggedWithItsCode) {
+    FixedProbe probe(true);
+    RecordingLauncher launcher;
+    launcher.result = {false, platform::installer::OPEN_FILE_NOT_FOUND};
+    platform::ScopedCapture capture;
+    CDeployerDlg dlg("/nowhere/", probe, launcher);
+    EXPECT_EQ(dlg.InstallDriverX64(), 0);
+    EXPECT_TRUE(capture.contains("The Return Error Code:2"));
+}
+
+TEST(DeployerDlg, AnOverlongPathIsRefusedWithoutStarting) {
+    FixedProbe probe(false);
+    RecordingLauncher launcher;
+    platform::ScopedCapture capture;
+    // 260 characters in all is one too many for the script path with its terminator.
+    const std::string tail = "driver/x32/Install driver.sh";
+    std::string folder(CDeployerDlg::MAX_PATH_CHARS - tail.size(), 'a');
+    folder.front() = '/';
+    folder.back() = '/';
+    CDeployerDlg dlg(folder, probe, launcher);
+    EXPECT_EQ(dlg.InstallDriverX86(), 0);
+    EXPECT_EQ(launcher.calls, 0);
+    EXPECT_TRUE(capture.contains("too long"));
+
+    CDeployerDlg shorter(folder.substr(1), probe, launcher);  // 259 characters fit
+    EXPECT_EQ(shorter.InstallDriverX86(), 1);
+}
+
+TEST(DeployerDlg, TheDialogStaysHiddenAndHasNoTaskbarButton) {
+    platform::installer::DialogTemplate tpl{320,      201, "Deployer",
+                                            "SimSun", 9,   "Installing the touch device driver..."};
+    bool checked = false;
+    const int code = platform::installer::run_modal_dialog(tpl, [&](platform::installer::DialogWindow& w) {
+        EXPECT_GT(w.width_px(), 320);  // dialog units are wider than pixels at any usual font
+        EXPECT_GT(w.height_px(), 201);
+        EXPECT_TRUE(w.save_picture((fs::current_path() / "deployer_dialog.png").string()));
+        w.set_icons();
+        w.hide_at_bottom();
+        w.set_tool_window();
+        EXPECT_TRUE(w.has_icon());
+        EXPECT_TRUE(w.is_tool_window());
+        EXPECT_FALSE(w.is_visible());
+        w.end(platform::installer::DIALOG_OK);
+        EXPECT_FALSE(w.is_visible());
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(code, platform::installer::DIALOG_OK);
+}
+
+TEST(SystemLauncher, ReportsAMissingFolderOrScript) {
+    const fs::path d = fresh_dir("launcher");
+    auto& launcher = platform::installer::system_launcher();
+    EXPECT_EQ(launcher.open_script(d / "none/Install driver.sh", d / "none").error,
+              platform::installer::OPEN_PATH_NOT_FOUND);
+    EXPECT_EQ(launcher.open_script(d / "Install driver.sh", d).error,
+              platform::installer::OPEN_FILE_NOT_FOUND);
+}
+
+TEST(SystemProbe, KnowsTheUsualMachines) {
+    using platform::installer::machine_is_64bit;
+    EXPECT_TRUE(machine_is_64bit("x86_64"));
+    EXPECT_TRUE(machine_is_64bit("aarch64"));
+    EXPECT_FALSE(machine_is_64bit("i686"));
+    EXPECT_FALSE(machine_is_64bit("armv7l"));
+    EXPECT_FALSE(machine_is_64bit(""));
+}
+
+// The real program, copied into a folder whose name has a space and shell characters, with a stand-in
+// script that records how it was started and then waits to be released.
+TEST(Deployer, StartsTheScriptFromItsFolderAndDoesNotWait) {
+    const fs::path d = fresh_dir("a b $HOME;`x`");
+    fs::copy_file(stage_dir() / "Deployer", d / "Deployer");
+    const char* stand_in =
+        "pwd > started.tmp\n"
+        "printf '%s\\n' \"$0\" >> started.tmp\n"
+        "mv started.tmp started\n"
+        "i=0\n"
+        "while [ ! -e release ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n"
+        "echo done > finished\n";
+    for (const char* arch : {"x32", "x64"}) write_text(d / "driver" / arch / "Install driver.sh", stand_in);
+
+    const std::string arch = platform::installer::os_is_64bit() ? "x64" : "x32";
+    const fs::path folder = d / "driver" / arch;
+    EXPECT_EQ(platform::installer::run_and_wait({(d / "Deployer").string()}, d), 0);
+    EXPECT_FALSE(fs::exists(folder / "finished"));  // still waiting for release: we did not wait for it
+    ASSERT_TRUE(wait_for_file(folder / "started", 10));
+    EXPECT_EQ(read_text(folder / "started"),
+              folder.string() + "\n" + (folder / "Install driver.sh").string() + "\n");
+    write_text(folder / "release", "");
+    EXPECT_TRUE(wait_for_file(folder / "finished", 10));
+}
+
+TEST(Deployer, WithoutTheDriverFolderEndsWithACodeAndALine) {
+    const fs::path d = fresh_dir("no driver");
+    fs::copy_file(stage_dir() / "Deployer", d / "Deployer");
+    const fs::path log = d / "debug.log";
+    setenv("QB_DEBUG_LOG", log.c_str(), 1);
+    const int code = platform::installer::run_and_wait({(d / "Deployer").string()}, d);
+    unsetenv("QB_DEBUG_LOG");
+    EXPECT_EQ(code, 1);
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("bit System"), std::string::npos);
+    EXPECT_NE(text.find("The Return Error Code:3"), std::string::npos);
+}
+
+TEST(DriverScript, IsValidShellAndInstallsBelowAGivenRoot) {
+    const fs::path script = stage_dir() / "driver/x64/Install driver.sh";
+    ASSERT_TRUE(fs::exists(script));
+    for (const char* arch : {"x32", "x64"}) {
+        EXPECT_EQ(platform::installer::run_and_wait(
+                      {"/bin/sh", "-n", (stage_dir() / "driver" / arch / "Install driver.sh").string()}, "/"),
+                  0);
+    }
+
+    const fs::path root = fresh_dir("root with space");
+    EXPECT_EQ(platform::installer::run_and_wait({"/bin/sh", script.string(), "--root", root.string()}, "/"),
+              0);
+    const std::string rules = read_text(root / "etc/udev/rules.d/70-touchboard.rules");
+    EXPECT_NE(rules.find("ATTRS{idVendor}==\"2300\""), std::string::npos);
+    EXPECT_NE(rules.find("*:AAAA:BBBB.*"), std::string::npos);
+    EXPECT_NE(rules.find("KERNEL==\"uinput\""), std::string::npos);
+    EXPECT_NE(rules.find("KERNEL==\"uhid\""), std::string::npos);
+    EXPECT_NE(read_text(root / "etc/modules-load.d/touchboard-modules.conf").find("uinput"),
+              std::string::npos);
+
+    const fs::path other = fresh_dir("destdir");
+    setenv("DESTDIR", other.c_str(), 1);
+    EXPECT_EQ(platform::installer::run_and_wait({"/bin/sh", script.string()}, "/"), 0);
+    unsetenv("DESTDIR");
+    EXPECT_TRUE(fs::exists(other / "etc/udev/rules.d/70-touchboard.rules"));
+
+    EXPECT_EQ(platform::installer::run_and_wait({"/bin/sh", script.string(), "--bogus"}, "/"), 2);
+}
+
+TEST(DriverScript, IsLaidOutByTheInstall) {
+    const fs::path prefix = fresh_dir("prefix");
+    ASSERT_EQ(
+        platform::installer::run_and_wait({std::getenv("QB_CMAKE"), "--install", std::getenv("QB_BINARY_DIR"),
+                                           "--component", "driver", "--prefix", prefix.string()},
+                                          "/"),
+        0);
+    EXPECT_TRUE(fs::exists(prefix / "Deployer"));
+    for (const char* arch : {"x32", "x64"}) {
+        const fs::path s = prefix / "driver" / arch / "Install driver.sh";
+        ASSERT_TRUE(fs::exists(s));
+        EXPECT_NE(fs::status(s).permissions() & fs::perms::owner_exec, fs::perms::none);
+        EXPECT_TRUE(fs::exists(prefix / "driver" / arch / "70-touchboard.rules"));
+    }
+}
