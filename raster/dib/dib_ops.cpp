@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "raster/dib/packed_dib.h"
 
@@ -102,6 +103,88 @@ bool byte_depth(const packed_dib* dib) {
     return dib->biBitCount == 8 || dib->biBitCount == 24;
 }
 
+inline void copy_pixel(std::uint8_t* d, const std::uint8_t* s, int bpp) {
+    d[0] = s[0];
+    if (bpp == 3) {
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
+inline std::uint8_t bilerp_byte(int p00, int p01, int p10, int p11, double fx, double fy) {
+    const double top = p00 + fx * double(p10 - p00);
+    const double bottom = p01 + fx * double(p11 - p01);
+    const double value = std::min(top + fy * (bottom - top), 255.0);
+    return std::uint8_t(std::max(value, 0.0));
+}
+
+// One axis of a scaled blit: for each visible destination position, the source position reached by
+// repeated addition of the step (as the per-pixel samplers would see it), its floor and ceiling as
+// source indices (-1 when outside) and the fraction.
+struct AxisSample {
+    int dst;     // destination index
+    int lo, hi;  // floor and ceiling, -1 when outside the source
+    double frac;
+};
+
+std::vector<AxisSample> axis_samples(int d0, int dn, int dst_size, int s0, int sn, int src_size) {
+    std::vector<AxisSample> out;
+    const int first = std::max(0, -d0);
+    const std::int64_t last = std::min<std::int64_t>(dn, std::int64_t(dst_size) - d0);  // exclusive
+    if (last <= first) return out;
+    out.reserve(std::size_t(last - first));
+    const double step = double(sn) / double(dn);
+    double pos = s0;
+    for (int j = 0; j < last; ++j, pos += step) {
+        if (j < first) continue;
+        AxisSample a{d0 + j, -1, -1, 0.0};
+        if (std::fabs(pos) < 1e9) {
+            const double fl = std::floor(pos);
+            const int lo = int(fl), hi = int(std::ceil(pos));
+            a.lo = (lo >= 0 && lo < src_size) ? lo : -1;
+            a.hi = (hi >= 0 && hi < src_size) ? hi : -1;
+            a.frac = pos - fl;
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
+// The scaled path of dib_stretch_blit. It gives exactly what dib_sample_bilinear and dib_sample_nearest
+// give pixel by pixel, with the positions and corner choices worked out once per row and column.
+int scaled_blit(packed_dib* dst, int dx, int dy, int dw, int dh, const packed_dib* src, int sx, int sy,
+                int sw, int sh, Sampling sampling) {
+    const std::vector<AxisSample> cols = axis_samples(dx, dw, dst->biWidth, sx, sw, src->biWidth);
+    const std::vector<AxisSample> rows = axis_samples(dy, dh, dst->biHeight, sy, sh, src->biHeight);
+    const int bpp = dib_bytes_per_pixel(src);
+    for (const AxisSample& r : rows) {
+        if (r.lo < 0) continue;
+        std::uint8_t* d_row = row_from_top(dst, r.dst);
+        const std::uint8_t* top = row_from_top(src, r.lo);
+        if (sampling == Sampling::Nearest) {
+            for (const AxisSample& c : cols) {
+                if (c.lo < 0) continue;
+                std::memcpy(d_row + std::size_t(c.dst) * bpp, top + std::size_t(c.lo) * bpp,
+                            std::size_t(bpp));
+            }
+            continue;
+        }
+        const std::uint8_t* bottom = r.hi >= 0 ? row_from_top(src, r.hi) : nullptr;
+        for (const AxisSample& c : cols) {
+            if (c.lo < 0) continue;
+            const std::uint8_t* p00 = top + std::size_t(c.lo) * bpp;
+            const std::uint8_t* p10 = c.hi >= 0 ? top + std::size_t(c.hi) * bpp : p00;
+            const std::uint8_t* p01 = bottom != nullptr ? bottom + std::size_t(c.lo) * bpp : p00;
+            const std::uint8_t* p11 =
+                (bottom != nullptr && c.hi >= 0) ? bottom + std::size_t(c.hi) * bpp : p00;
+            std::uint8_t* out = d_row + std::size_t(c.dst) * bpp;
+            for (int k = 0; k < bpp; ++k)
+                out[k] = bilerp_byte(p00[k], p01[k], p10[k], p11[k], c.frac, r.frac);
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 int dib_fill(packed_dib* dib, COLORREF colour, const RECT* rect) {
@@ -147,22 +230,7 @@ int dib_stretch_blit(packed_dib* dst, int dx, int dy, int dw, int dh, const pack
     if (!same_depth(dst, src) || !byte_depth(src)) return 0;
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return 0;
     if (dw == sw && dh == sh) return clipped_copy(dst, dx, dy, dw, dh, src, sx, sy);
-    const double step_x = double(sw) / double(dw);
-    const double step_y = double(sh) / double(dh);
-    double y = sy;
-    for (int i = 0; i < dh; ++i, y += step_y) {
-        double x = sx;
-        for (int j = 0; j < dw; ++j, x += step_x) {
-            std::uint8_t* d = dib_pixel_ptr(dst, dx + j, dy + i);
-            if (d == nullptr) continue;
-            if (sampling == Sampling::Bilinear) {
-                dib_sample_bilinear(d, src, x, y);
-            } else {
-                dib_sample_nearest(d, src, x, y);
-            }
-        }
-    }
-    return 1;
+    return scaled_blit(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, sampling);
 }
 
 void dib_sample_nearest(std::uint8_t* dst_pixel, const packed_dib* src, double x, double y) {
@@ -174,12 +242,7 @@ void dib_sample_nearest(std::uint8_t* dst_pixel, const packed_dib* src, double x
 
 void dib_bilerp_bytes(std::uint8_t* out, const std::uint8_t* p00, const std::uint8_t* p01,
                       const std::uint8_t* p10, const std::uint8_t* p11, int count, double fx, double fy) {
-    for (int i = 0; i < count; ++i) {
-        const double top = p00[i] + fx * (double(p10[i]) - p00[i]);
-        const double bottom = p01[i] + fx * (double(p11[i]) - p01[i]);
-        const double value = std::min(top + fy * (bottom - top), 255.0);
-        out[i] = std::uint8_t(std::max(value, 0.0));
-    }
+    for (int i = 0; i < count; ++i) out[i] = bilerp_byte(p00[i], p01[i], p10[i], p11[i], fx, fy);
 }
 
 void dib_sample_bilinear(std::uint8_t* dst_pixel, const packed_dib* src, double x, double y) {
@@ -216,7 +279,7 @@ int dib_resize_into(packed_dib* dst, const packed_dib* src, Sampling sampling) {
         for (int j = 0; j < dw; ++j, sx += step_x, d += bpp) {
             const int col = int(sx);
             if (col >= sw) continue;
-            std::memcpy(d, s_row + std::size_t(col) * bpp, std::size_t(bpp));
+            copy_pixel(d, s_row + std::size_t(col) * bpp, bpp);
         }
     }
     return 1;

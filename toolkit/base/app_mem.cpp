@@ -1,11 +1,10 @@
 #include "toolkit/base/app_mem.h"
 
-#include <cstdlib>
+#include "raster/dib/packed_dib.h"
 
-// FIXME: forwards to the raster library's counted allocator once it is on main.
 void* app_mem_alloc(std::size_t size) {
-    return size == 0 ? nullptr : std::calloc(1, size);
+    return size == 0 ? nullptr : raster::dib_mem_alloc(size);
 }
 void app_mem_free(void* block) {
-    std::free(block);
+    raster::dib_mem_free(block);
 }

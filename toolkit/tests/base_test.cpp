@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "raster/dib/packed_dib.h"
 #include "toolkit/base/app_containers.h"
 #include "toolkit/base/app_geometry.h"
 #include "toolkit/base/app_mem.h"
@@ -246,10 +247,23 @@ TEST(AppGeometry, SlidePathDeceleratesToTheEnd) {
             last = step;
         }
     }
-    app_point pts[8];
+    app_point pts[16];  // a 30-pixel slide takes 11 points
     app_slide_path(pts, 0, 0, 30, 0);
     EXPECT_EQ(pts[1], (app_point{6, 0}));  // v = 6, deceleration 6/10/2 = 0.3 per step squared
     EXPECT_EQ(pts[2], (app_point{11, 0}));
     app_slide_path(pts, 0, 0, 0, 300);
     EXPECT_EQ(pts[1], (app_point{0, 92}));  // v = 100, 100 - 100/6/2 = 91.67
+}
+
+TEST(AppMem, ToolkitBlocksAreCounted) {
+    const auto before = raster::g_dib_live_blocks.load();
+    {
+        app_zorbpoints a;
+        ASSERT_EQ(a.reset(), 1);
+        app_queue q;
+        void* p = &a;
+        ASSERT_EQ(q.append(&p), 1);
+        EXPECT_EQ(raster::g_dib_live_blocks.load(), before + 3);
+    }
+    EXPECT_EQ(raster::g_dib_live_blocks.load(), before);
 }

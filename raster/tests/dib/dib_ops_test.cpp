@@ -242,3 +242,52 @@ TEST(DibSetPixel, InvertAndRefusals) {
 
 }  // namespace
 }  // namespace raster
+
+namespace raster {
+namespace {
+
+// The scaled blit against the per-pixel samplers it must agree with, over up- and downscales, odd
+// origins and overhangs, at widths that reach loop heads and tails.
+TEST(DibStretchBlit, ScaledPathEqualsPerPixelSamplers) {
+    struct Case {
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+    };
+    const Case cases[] = {
+        {0, 0, 13, 9, 0, 0, 5, 4},  {0, 0, 3, 2, 0, 0, 11, 7},  {-4, -2, 20, 15, 1, 1, 6, 5},
+        {3, 1, 7, 9, -2, -1, 9, 4}, {0, 0, 17, 3, 2, 0, 3, 17}, {5, 5, 30, 30, 0, 0, 11, 7},
+        {0, 0, 33, 1, 0, 3, 11, 1}, {1, 0, 8, 8, 10, 6, 3, 3},
+    };
+    for (bool is24 : {true, false}) {
+        DibPtr src = make(11, 7, is24);
+        test::paint_pattern(src.get());
+        for (Sampling sampling : {Sampling::Nearest, Sampling::Bilinear}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << is24 << " " << int(sampling) << " " << c.dw << "x" << c.dh
+                                                << " from " << c.sw << "x" << c.sh);
+                DibPtr got = make(21, 13, is24, 0x505050);
+                DibPtr want = make(21, 13, is24, 0x505050);
+                ASSERT_EQ(dib_stretch_blit(got.get(), c.dx, c.dy, c.dw, c.dh, src.get(), c.sx, c.sy, c.sw,
+                                           c.sh, sampling),
+                          1);
+                const double step_x = double(c.sw) / c.dw, step_y = double(c.sh) / c.dh;
+                double y = c.sy;
+                for (int i = 0; i < c.dh; ++i, y += step_y) {
+                    double x = c.sx;
+                    for (int j = 0; j < c.dw; ++j, x += step_x) {
+                        std::uint8_t* d = dib_pixel_ptr(want.get(), c.dx + j, c.dy + i);
+                        if (d == nullptr) continue;
+                        if (sampling == Sampling::Bilinear) {
+                            dib_sample_bilinear(d, src.get(), x, y);
+                        } else {
+                            dib_sample_nearest(d, src.get(), x, y);
+                        }
+                    }
+                }
+                EXPECT_EQ(rows_of(got.get()), rows_of(want.get()));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace raster
