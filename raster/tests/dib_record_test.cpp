@@ -1,0 +1,257 @@
+#include "raster/records/dib_record.h"
+#include "raster/records/skin_package.h"
+#include "raster/tests/lzari_test_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace raster;
+
+namespace {
+
+struct DibFree {
+    void operator()(void* p) const { dib_mem_free(p); }
+};
+using Dib = std::unique_ptr<packed_dib, DibFree>;
+
+// Runs `write` against a temporary stream and returns what it wrote.
+template <typename Fn>
+std::string written(Fn&& write) {
+    std::FILE* f = std::tmpfile();
+    write(f);
+    std::string out;
+    std::fseek(f, 0, SEEK_END);
+    out.resize(std::size_t(std::ftell(f)));
+    std::rewind(f);
+    if (!out.empty()) {
+        EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
+    }
+    std::fclose(f);
+    return out;
+}
+
+Dib read_back(const std::string& bytes) {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    Dib dib(pack_read_dib_record(f));
+    std::fclose(f);
+    return dib;
+}
+
+bool same_dib(const packed_dib* a, const packed_dib* b) {
+    return a && b && dib_total_size(a) == dib_total_size(b) && std::memcmp(a, b, dib_total_size(a)) == 0;
+}
+
+Dib alternating(int w, int h) {
+    Dib d(dib_create(w, h, true, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            dib_set_pixel(d.get(), x, y, (x + y) % 2 ? rgb(255, 0, 0) : rgb(0, 0, 255), 1, false);
+    return d;
+}
+
+std::string le16(std::uint16_t v) {
+    return std::string{char(v & 0xFF), char(v >> 8)};
+}
+std::string le32(std::uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+    return s;
+}
+
+}  // namespace
+
+TEST(DibRecord, WhitePictureIsAShortRunRecord) {
+    Dib white(dib_create(100, 50, true, rgb(255, 255, 255)));
+    const std::string rec =
+        written([&](std::FILE* f) { EXPECT_EQ(pack_write_dib_record(f, white.get()), 1); });
+    EXPECT_EQ(rec.size(), 470u);  // 2 + 12 + 50 runs x 9 + 2 + 4
+    EXPECT_EQ(rec.substr(0, 2), le16(RECORD_RUNS));
+    EXPECT_EQ(rec.substr(rec.size() - 6), le16(RUN_LIST_END) + le32(50));
+    EXPECT_TRUE(same_dib(read_back(rec).get(), white.get()));
+}
+
+TEST(DibRecord, RunsThatDoNotPayGoRaw) {
+    Dib busy = alternating(7, 3);
+    const std::string rec =
+        written([&](std::FILE* f) { EXPECT_EQ(pack_write_dib_record(f, busy.get()), 1); });
+    EXPECT_EQ(rec.size(), 6 + dib_total_size(busy.get()));
+    EXPECT_EQ(rec.substr(0, 2), le16(RECORD_RAW));
+    EXPECT_TRUE(same_dib(read_back(rec).get(), busy.get()));
+}
+
+TEST(DibRecord, TheChoiceBoundaryIsStrict) {
+    // 8-bit, 6 x 1: two runs give 3 x 2 = 6 = w x h, still a run record; three runs go raw.
+    struct Case {
+        const char* why;
+        std::uint8_t pixels[6];
+        std::uint16_t tag;
+    };
+    const Case cases[] = {{"two runs", {1, 1, 1, 2, 2, 2}, RECORD_RUNS},
+                          {"three runs", {1, 1, 2, 2, 3, 3}, RECORD_RAW}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Dib d(dib_create(6, 1, false, 0));
+        std::memcpy(dib_pixel_ptr(d.get(), 0, 0), c.pixels, 6);
+        const std::string rec =
+            written([&](std::FILE* f) { EXPECT_EQ(pack_write_dib_record(f, d.get()), 1); });
+        EXPECT_EQ(rec.substr(0, 2), le16(c.tag));
+        EXPECT_TRUE(same_dib(read_back(rec).get(), d.get()));
+    }
+}
+
+TEST(DibRecord, ARunRecordLosesAPaletteThatRawAndZlibKeep) {
+    std::uint8_t rgb3[256 * 3] = {10, 20, 30, 40, 50, 60};
+    Dib pal(dib_create_palette(8, 4, 256, rgb3));
+    ASSERT_TRUE(pal);
+    std::memset(dib_pixel_ptr(pal.get(), 0, 1), 1, 8);
+    const std::string runs =
+        written([&](std::FILE* f) { EXPECT_EQ(pack_write_dib_record(f, pal.get()), 1); });
+    Dib grey = read_back(runs);
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(dib_palette(grey.get())[4], 1);  // entry 1 is grey again
+    EXPECT_EQ(std::memcmp(dib_bits(grey.get()), dib_bits(pal.get()), 4 * dib_stride(pal.get())), 0);
+
+    const std::string z =
+        written([&](std::FILE* f) { EXPECT_GT(pack_write_dib_record_zlib(f, pal.get()), 0u); });
+    EXPECT_TRUE(same_dib(read_back(z).get(), pal.get()));
+}
+
+TEST(DibRecord, ZlibRecordsRoundTripAndStoreWhatDoesNotShrink) {
+    Dib flat(dib_create(640, 480, true, rgb(1, 2, 3)));
+    std::size_t n = 0;
+    const std::string rec = written([&](std::FILE* f) { n = pack_write_dib_record_zlib(f, flat.get()); });
+    EXPECT_EQ(n, rec.size());
+    EXPECT_LT(rec.size(), dib_total_size(flat.get()) / 100);
+    EXPECT_TRUE(same_dib(read_back(rec).get(), flat.get()));
+
+    // Equal sizes mean stored bytes, read without inflating.
+    Dib small = alternating(3, 2);
+    const std::size_t total = dib_total_size(small.get());
+    const std::string stored = le16(RECORD_ZLIB) + le32(std::uint32_t(total)) + le32(std::uint32_t(total)) +
+                               std::string(reinterpret_cast<const char*>(small.get()), total);
+    EXPECT_TRUE(same_dib(read_back(stored).get(), small.get()));
+
+    // Noise does not shrink: the packer hands back the source and its own length.
+    std::string noise(4096, '\0');
+    std::srand(3);
+    for (char& c : noise) c = char(std::rand() >> 7);
+    std::size_t packed = 0;
+    std::unique_ptr<std::uint8_t, DibFree> block(pack_zlib_pack(noise.data(), noise.size(), &packed));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(packed, noise.size());
+    EXPECT_EQ(std::memcmp(block.get(), noise.data(), noise.size()), 0);
+}
+
+TEST(DibRecord, LzariRecordsDecodeToTheirDib) {
+    Dib d = alternating(9, 5);
+    const std::size_t total = dib_total_size(d.get());
+    LzariTestEncoder enc;
+    const auto stream =
+        enc.encode(std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(d.get()),
+                                             reinterpret_cast<const std::uint8_t*>(d.get()) + total));
+    const std::string rec =
+        le16(RECORD_LZARI) + le32(std::uint32_t(stream.size())) + std::string(stream.begin(), stream.end());
+    EXPECT_TRUE(same_dib(read_back(rec).get(), d.get()));
+    EXPECT_EQ(read_back(le16(RECORD_LZARI) + le32(6) + le32(0) + "ab"), nullptr);  // decodes to nothing
+}
+
+TEST(DibRecord, RefusesBrokenRecordsAndLeavesNoBlock) {
+    const std::string head = le16(RECORD_RUNS) + le32(0) + le32(2) + le32(1);
+    const std::string run = le16(0) + le16(0) + le16(2) + "\x7f";
+    Dib small = alternating(3, 2);
+    const std::size_t total = dib_total_size(small.get());
+    const std::string raw_body(reinterpret_cast<const char*>(small.get()), total);
+    const struct {
+        const char* why;
+        std::string bytes;
+    } cases[] = {
+        {"unknown tag", le16(0x1234) + le32(0)},
+        {"empty", ""},
+        {"run count differs", head + run + le16(RUN_LIST_END) + le32(2)},
+        {"run past the row", head + le16(0) + le16(1) + le16(2) + "\x7f" + le16(RUN_LIST_END) + le32(1)},
+        {"run below the picture", head + le16(1) + le16(0) + le16(1) + "\x7f" + le16(RUN_LIST_END) + le32(1)},
+        {"run list cut short", head + run},
+        {"zero width", le16(RECORD_RUNS) + le32(0) + le32(0) + le32(1)},
+        {"huge picture in a tiny record",
+         le16(RECORD_RUNS) + le32(1) + le32(30000) + le32(30000) + le16(RUN_LIST_END)},
+        {"raw size one short",
+         le16(RECORD_RAW) + le32(std::uint32_t(total - 1)) + raw_body.substr(0, total - 1)},
+        {"raw size beyond the file", le16(RECORD_RAW) + le32(0xFFFFFFF0u) + raw_body},
+        {"zlib garbage", le16(RECORD_ZLIB) + le32(std::uint32_t(total)) + le32(8) + "garbage!"},
+        {"zlib huge unpacked size", le16(RECORD_ZLIB) + le32(0xFFFFFFFFu) + le32(8) + "garbage!"},
+        {"lzari size beyond the file", le16(RECORD_LZARI) + le32(1000) + "abc"},
+    };
+    const std::int64_t live = g_dib_live_blocks;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(read_back(c.bytes), nullptr);
+        EXPECT_EQ(g_dib_live_blocks, live);
+    }
+}
+
+TEST(DibRecord, AFullDiskIsAFailure) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (!full) GTEST_SKIP() << "no /dev/full here";
+    Dib d(dib_create(200, 100, true, rgb(9, 9, 9)));
+    EXPECT_EQ(pack_write_dib_record(full, d.get()), 0);
+    EXPECT_EQ(pack_write_dib_record_zlib(full, d.get()), 0u);
+    std::fclose(full);
+    EXPECT_EQ(pack_write_dib_record(nullptr, d.get()), 0);
+}
+
+TEST(SkinPackage, FindsItemsByLowerCasedName) {
+    const std::filesystem::path dir = std::filesystem::current_path() / "skin_package_tmp";
+    std::filesystem::create_directories(dir);
+    const std::string base = (dir / "pens").string();
+    Dib tip(dib_create(16, 16, false, 200));
+    std::vector<SkinPackageItem> items(3);
+    items[0].name = "Tip$pre.bmp";
+    items[0].dib = tip.get();
+    items[1].name = "notes.txt";
+    items[1].bytes = "hello";
+    items[2].name = "empty";
+    ASSERT_EQ(skin_package_write(base, items), 1);
+    EXPECT_EQ(std::filesystem::file_size(base + ".zzi"), SKIN_PACKAGE_INDEX_BYTES);
+
+    std::size_t size = 0;
+    Dib found(static_cast<packed_dib*>(pack_load_package_image("TIP$PRE.BMP", base, &size)));
+    EXPECT_TRUE(same_dib(found.get(), tip.get()));
+    EXPECT_GT(size, 10u);
+    std::unique_ptr<char, DibFree> text(
+        static_cast<char*>(pack_load_package_image("Notes.TXT", base, &size)));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text.get(), size), "hello");
+    EXPECT_EQ(pack_load_package_image("empty", base), nullptr);  // size 0
+    EXPECT_EQ(pack_load_package_image("missing", base), nullptr);
+    EXPECT_EQ(pack_load_package_image(std::string(80, 'a').c_str(), base), nullptr);
+    EXPECT_EQ(pack_load_package_image("notes.txt", base + "-none"), nullptr);
+
+    // A wrong magic finds nothing.
+    std::fstream idx(base + ".zzi", std::ios::in | std::ios::out | std::ios::binary);
+    idx.put('\x01');
+    idx.close();
+    EXPECT_EQ(pack_load_package_image("notes.txt", base), nullptr);
+}
+
+TEST(SkinPackage, IndexEntriesAreBounded) {
+    std::vector<std::uint8_t> index(SKIN_PACKAGE_INDEX_BYTES, 0);
+    index[0] = SKIN_PACKAGE_MAGIC & 0xFF;
+    index[1] = SKIN_PACKAGE_MAGIC >> 8;
+    index[4] = 0xFF, index[5] = 0xFF, index[6] = 0xFF, index[7] = 0xFF;  // count far above 100
+    std::memset(&index[8], 'a', 64);                                     // first name never ends
+    index[8 + 76] = 'b';                                                 // second is "b"
+    std::vector<SkinPackageEntry> entries;
+    ASSERT_TRUE(skin_package_parse_index(index.data(), index.size(), entries));
+    EXPECT_EQ(entries.size(), 99u);
+    EXPECT_EQ(entries[0].name, "b");
+    EXPECT_FALSE(skin_package_parse_index(index.data(), 7, entries));
+}
