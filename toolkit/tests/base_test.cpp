@@ -247,7 +247,7 @@ TEST(AppGeometry, SlidePathDeceleratesToTheEnd) {
             last = step;
         }
     }
-    app_point pts[8];
+    app_point pts[16];  // a 30-pixel slide takes 11 points
     app_slide_path(pts, 0, 0, 30, 0);
     EXPECT_EQ(pts[1], (app_point{6, 0}));  // v = 6, deceleration 6/10/2 = 0.3 per step squared
     EXPECT_EQ(pts[2], (app_point{11, 0}));

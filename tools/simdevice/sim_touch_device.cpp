@@ -38,12 +38,14 @@ Frame device_frame(std::uint8_t command, std::array<std::uint8_t, 5> bytes7to11)
 }
 
 Frame point_frame(std::uint8_t pens_and_id, std::uint16_t x8, std::uint16_t y8) {
-    return device_frame(CMD_REPORT, {pens_and_id, static_cast<std::uint8_t>(x8 >> 8),
-                                     static_cast<std::uint8_t>(x8 & 0xFF), static_cast<std::uint8_t>(y8 >> 8),
-                                     static_cast<std::uint8_t>(y8 & 0xFF)});
+    return device_frame(
+        CMD_REPORT, {pens_and_id, static_cast<std::uint8_t>(x8 >> 8), static_cast<std::uint8_t>(x8 & 0xFF),
+                     static_cast<std::uint8_t>(y8 >> 8), static_cast<std::uint8_t>(y8 & 0xFF)});
 }
 
-SimTouchDevice::SimTouchDevice() { install_default_handlers(); }
+SimTouchDevice::SimTouchDevice() {
+    install_default_handlers();
+}
 
 SimTouchDevice::~SimTouchDevice() {
     if (m_player.joinable()) m_player.join();
@@ -55,10 +57,9 @@ void SimTouchDevice::install_default_handlers() {
         auto it = s.rom.find(f[7]);
         const std::uint16_t x = it == s.rom.end() ? 0 : it->second.first;
         const std::uint16_t y = it == s.rom.end() ? 0 : it->second.second;
-        return std::array<std::uint8_t, 5>{f[7], static_cast<std::uint8_t>(x >> 4),
-                                           static_cast<std::uint8_t>((x << 4) & 0xF0),
-                                           static_cast<std::uint8_t>(y >> 4),
-                                           static_cast<std::uint8_t>((y << 4) & 0xF0)};
+        return std::array<std::uint8_t, 5>{
+            f[7], static_cast<std::uint8_t>(x >> 4), static_cast<std::uint8_t>((x << 4) & 0xF0),
+            static_cast<std::uint8_t>(y >> 4), static_cast<std::uint8_t>((y << 4) & 0xF0)};
     };
     m_handlers[CMD_WRITE_ROM_POINT] = [](const Frame& f, DeviceState& s) -> Reply {
         const auto x = static_cast<std::uint16_t>(((f[8] << 4) | (f[9] >> 4)) & 0xFFF);
@@ -80,7 +81,8 @@ void SimTouchDevice::install_default_handlers() {
     };
     m_handlers[CMD_READ_REGISTER] = [](const Frame& f, DeviceState& s) -> Reply {
         auto it = s.registers.find(f[9]);
-        return std::array<std::uint8_t, 5>{0, 0, f[9], 0, it == s.registers.end() ? std::uint8_t{0} : it->second};
+        return std::array<std::uint8_t, 5>{0, 0, f[9], 0,
+                                           it == s.registers.end() ? std::uint8_t{0} : it->second};
     };
     m_handlers[CMD_SET_PARAMETER] = [](const Frame& f, DeviceState& s) -> Reply {
         s.parameters[f[9]] = f[11];
@@ -148,11 +150,13 @@ int SimTouchDevice::write(std::span<const std::uint8_t> report) {
     std::copy(report.begin() + 1, report.end(), f.begin());
     const std::optional<Fault> fault = take_fault_locked();
     if (fault == Fault::WriteFails) return -1;
+    if (fault == Fault::ShortWrite) return static_cast<int>(FRAME_BYTES) - 1;
     m_received.push_back(f);
 
     const std::uint8_t cmd = f[5];
     if (cmd == CMD_REPORT) {
         m_state.reporting = true;
+        m_state.report_flag = f[7];
         if (m_mode == ReportMode::Poll) {
             Frame r = point_frame(0, 0, 0);
             if (!m_poll_queue.empty()) {
@@ -167,7 +171,7 @@ int SimTouchDevice::write(std::span<const std::uint8_t> report) {
     if (handler == m_handlers.end()) return static_cast<int>(report.size());  // unknown: no answer
     const auto bytes = handler->second(f, m_state);
     if (!bytes || fault == Fault::NoReply) return static_cast<int>(report.size());
-    Frame reply = device_frame(cmd, *bytes);
+    Frame reply = device_frame(fault == Fault::Echo17 ? CMD_RESOLUTION : cmd, *bytes);
     if (fault == Fault::WrongEcho) {
         reply[5] = static_cast<std::uint8_t>(cmd + 1 == 0x17 ? cmd + 2 : cmd + 1);
         reply[12] = frame_checksum(reply.data());
@@ -302,10 +306,12 @@ private:
 
 }  // namespace
 
-SimHidBackend::SimHidBackend(std::shared_ptr<SimTouchDevice> device, std::uint16_t product_id, std::string path)
+SimHidBackend::SimHidBackend(std::shared_ptr<SimTouchDevice> device, std::uint16_t product_id,
+                             std::string path)
     : m_device(std::move(device)), m_product_id(product_id), m_path(std::move(path)) {}
 
-std::vector<platform::HidDeviceInfo> SimHidBackend::enumerate(std::uint16_t vendor_id, std::uint16_t product_id) {
+std::vector<platform::HidDeviceInfo> SimHidBackend::enumerate(std::uint16_t vendor_id,
+                                                              std::uint16_t product_id) {
     std::vector<platform::HidDeviceInfo> list;
     if (!m_present || !m_device->plugged()) return list;
     if ((vendor_id != 0 && vendor_id != TOUCH_VENDOR_ID) || (product_id != 0 && product_id != m_product_id))

@@ -42,20 +42,23 @@ enum class Fault : std::uint8_t {
     ShortRead,    // the reply is cut to 12 frame bytes
     NoReply,      // the command is taken but never answered (the host times out)
     WriteFails,   // the write itself fails
+    ShortWrite,   // the write takes only 12 bytes and the command is lost
+    Echo17,       // the reply echoes 0x17, which a host takes for any command
 };
 
 enum class ReportMode : std::uint8_t { Stream, Poll };
 
 struct DeviceState {
     std::map<std::uint8_t, std::pair<std::uint16_t, std::uint16_t>> rom;  // slot -> (x, y), 12-bit
-    std::map<std::uint8_t, std::uint8_t> registers;                      // camera sensor registers
-    std::map<std::uint8_t, std::uint8_t> parameters;                     // command 9 (2 = threshold)
+    std::map<std::uint8_t, std::uint8_t> registers;                       // camera sensor registers
+    std::map<std::uint8_t, std::uint8_t> parameters;                      // command 9 (2 = threshold)
     std::array<std::uint8_t, 4> light_levels{0, 0, 0, 0};
-    std::vector<std::array<std::uint8_t, 4>> area_records;               // command 12, in order
+    std::vector<std::array<std::uint8_t, 4>> area_records;  // command 12, in order
     std::uint16_t version = 0x0102;
     bool wizard_mode = false;
     bool reporting = false;
     bool resolution_800x600 = false;
+    std::uint8_t report_flag = 0;  // byte 7 of the last command 3
     int resets = 0;
 };
 
@@ -120,7 +123,8 @@ class SimHidBackend final : public platform::HidBackend {
 public:
     explicit SimHidBackend(std::shared_ptr<SimTouchDevice> device, std::uint16_t product_id = 0x0001,
                            std::string path = "sim:touch0");
-    std::vector<platform::HidDeviceInfo> enumerate(std::uint16_t vendor_id, std::uint16_t product_id) override;
+    std::vector<platform::HidDeviceInfo> enumerate(std::uint16_t vendor_id,
+                                                   std::uint16_t product_id) override;
     std::unique_ptr<platform::HidDevice> open(const std::string& path) override;
     void set_present(bool present) { m_present = present; }
     int opens() const { return m_opens; }
