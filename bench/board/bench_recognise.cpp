@@ -8,8 +8,7 @@
 
 namespace {
 
-board::vq_data make_stroke(int kind) {
-    board::vq_data stroke;
+void make_stroke(board::vq_data& stroke, int kind) {
     stroke.clear();
     for (int i = 0; i < 500; ++i) {
         const double t = 2 * M_PI * i / 499;
@@ -29,11 +28,11 @@ board::vq_data make_stroke(int kind) {
         }
         stroke.add_point(x, y, board::vq_spacing::Forced);
     }
-    return stroke;
 }
 
 void BM_RecogniseStroke500(benchmark::State& state) {
-    board::vq_data stroke = make_stroke(static_cast<int>(state.range(0)));
+    board::vq_data stroke;
+    make_stroke(stroke, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         board::vq_shape shape = board::vq_recognise(stroke);
         benchmark::DoNotOptimize(shape.kind);

@@ -17,16 +17,13 @@ std::string vq_format(const char* format, ...) {
 }
 
 void vq_data::init() {
-    m_points.clear();
-    m_points.shrink_to_fit();
-    m_points.reserve(INITIAL_ROOM);
+    m_points.reset();
     m_spacing = MIN_SPACING_PX;
     set_text(INITIAL_TEXT);
 }
 
 void vq_data::clear() {
-    m_points.clear();
-    m_points.reserve(INITIAL_ROOM);
+    m_points.reset();
     m_text.clear();
 }
 
@@ -36,16 +33,16 @@ void vq_data::set_text(const char* text) {
 
 int vq_data::add_point(std::int32_t x, std::int32_t y, vq_spacing spacing) {
     const vq_point p{x, y};
-    if (spacing == vq_spacing::Checked && !m_points.empty() && vq_distance(m_points.back(), p) < m_spacing)
-        return 0;
-    m_points.push_back(p);
-    return 1;
+    const std::span<const vq_point> held = points();
+    if (spacing == vq_spacing::Checked && !held.empty() && vq_distance(held.back(), p) < m_spacing) return 0;
+    return m_points.append(x, y);
 }
 
 vq_bounds vq_data::bounds() const {
-    if (m_points.empty()) return {};
-    std::int64_t left = m_points[0].x, right = left, top = m_points[0].y, bottom = top;
-    for (const vq_point& p : m_points) {
+    const std::span<const vq_point> pts = points();
+    if (pts.empty()) return {};
+    std::int64_t left = pts[0].x, right = left, top = pts[0].y, bottom = top;
+    for (const vq_point& p : pts) {
         left = std::min<std::int64_t>(left, p.x);
         right = std::max<std::int64_t>(right, p.x);
         top = std::min<std::int64_t>(top, p.y);
@@ -58,12 +55,13 @@ vq_bounds vq_data::bounds() const {
 }
 
 std::int32_t vq_data::run_direction(std::size_t first, std::size_t last) const {
+    const std::span<const vq_point> pts = points();
     const double height = m_screen.height;
     const double n = static_cast<double>(last - first + 1);
     double sum_x = 0, sum_y = 0, sum_xx = 0, sum_xy = 0;
     for (std::size_t i = first; i <= last; ++i) {
-        const double x = m_points[i].x;
-        const double y = height - m_points[i].y;
+        const double x = pts[i].x;
+        const double y = height - pts[i].y;
         sum_x += x;
         sum_y += y;
         sum_xx += x * x;
@@ -71,8 +69,8 @@ std::int32_t vq_data::run_direction(std::size_t first, std::size_t last) const {
     }
     const double mean_x = sum_x / n;
     const double sxx = sum_xx - n * mean_x * mean_x;
-    const vq_point start = m_points[first];
-    const vq_point end = m_points[last];
+    const vq_point start = pts[first];
+    const vq_point end = pts[last];
     // A vertical run has no slope: its line is simply first point to last point.
     if (std::fabs(sxx) <= 0.01) return vq_direction(start, end);
     const double slope = (sum_xy - mean_x * sum_y) / sxx;
@@ -83,19 +81,20 @@ std::int32_t vq_data::run_direction(std::size_t first, std::size_t last) const {
 
 int vq_data::segment(vq_line& out) {
     out.clear();
-    const std::size_t n = m_points.size();
+    const std::span<const vq_point> pts = points();
+    const std::size_t n = pts.size();
     if (n < 2) return 0;
     std::size_t run = 0;
     for (std::size_t i = 1; i < n; ++i) {
-        const std::int32_t a = vq_direction(m_points[i - 1], m_points[i]);
+        const std::int32_t a = vq_direction(pts[i - 1], pts[i]);
         const std::int32_t b = i - run > 1 ? run_direction(run, i - 1) : a;
         if (vq_angle_difference(a, b) >= SPLIT_TURN_DEG) {
-            if (i - run > 1) out.add(m_points[run].x, m_points[run].y, m_points[i - 1].x, m_points[i - 1].y);
+            if (i - run > 1) out.add(pts[run].x, pts[run].y, pts[i - 1].x, pts[i - 1].y);
             // The run restarts at the corner; point i then joins a one-point run and never splits again.
             run = i - 1;
         }
     }
-    out.add(m_points[run].x, m_points[run].y, m_points[n - 1].x, m_points[n - 1].y);
+    out.add(pts[run].x, pts[run].y, pts[n - 1].x, pts[n - 1].y);
 
     if (out.count() > 1) {
         vq_segment& last = out[out.count() - 1];

@@ -23,7 +23,6 @@ enum class vq_spacing : std::uint8_t { Checked, Forced };
 class vq_data {
 public:
     static constexpr std::int32_t MIN_SPACING_PX = 5;
-    static constexpr std::size_t INITIAL_ROOM = 1024;
     static constexpr std::size_t TEXT_CAPACITY = 128;
     // Consecutive runs split where the direction turns this much; a closed outline's ends snap within
     // the closing distance.
@@ -36,14 +35,18 @@ public:
 
     void init();
     void clear();
-    // 0 when the point lies closer than the spacing to the last one (unless forced), else 1.
+    // 0 when the point lies closer than the spacing to the last one (unless forced) or there is no room
+    // for it, else 1.
     int add_point(std::int32_t x, std::int32_t y, vq_spacing spacing = vq_spacing::Checked);
     // The points' box widened to (min x - 1, min y - 1, max x + 2, max y + 2); empty without points.
     vq_bounds bounds() const;
     // 1 with the polyline filled in, 0 for fewer than 2 points.
     int segment(vq_line& out);
 
-    std::span<const vq_point> points() const { return m_points; }
+    std::span<const vq_point> points() const {
+        return {m_points.buffer(), static_cast<std::size_t>(m_points.count())};
+    }
+    const app_zorbpoints& point_list() const { return m_points; }
     const std::string& text() const { return m_text; }
     // Sets the description, cut to the text's 127 characters.
     void set_text(const char* text);
@@ -56,7 +59,7 @@ private:
     // Direction of the run's regression line, measured with y flipped against the screen height.
     std::int32_t run_direction(std::size_t first, std::size_t last) const;
 
-    std::vector<vq_point> m_points;
+    app_zorbpoints m_points;
     std::string m_text;
     std::int32_t m_spacing = MIN_SPACING_PX;
     vq_screen m_screen;

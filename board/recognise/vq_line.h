@@ -13,7 +13,6 @@ struct vq_segment {
     vq_point start() const { return {x0, y0}; }
     vq_point end() const { return {x1, y1}; }
     double length() const { return vq_distance(start(), end()); }
-    friend bool operator==(const vq_segment&, const vq_segment&) = default;
 };
 
 class vq_line {

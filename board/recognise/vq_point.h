@@ -7,13 +7,16 @@
 #include <cstdlib>
 #include <limits>
 
+#include "toolkit/base/app_containers.h"
+
 namespace board {
 
-struct vq_point {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    friend bool operator==(const vq_point&, const vq_point&) = default;
-};
+// The toolkit's stroke point (two 32-bit ints), so that stroke stores hand their points over as they are.
+using vq_point = ::app_zorbpoint;
+
+inline bool vq_same(vq_point a, vq_point b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 struct vq_pointf {
     float x = 0;

@@ -110,7 +110,7 @@ TEST(VqData, ClosingSnapsTheEndOntoTheStart) {
     feed(stroke, rotated_box(500, 400, 300, 200, 0, 20));
     vq_line line;
     ASSERT_EQ(stroke.segment(line), 1);
-    EXPECT_EQ(line[line.count() - 1].end(), line[0].start());
+    EXPECT_TRUE(vq_same(line[line.count() - 1].end(), line[0].start()));
 }
 
 TEST(VqData, SegmentsStopAtOneHundred) {
@@ -161,7 +161,7 @@ TEST(VqRecognise, RectangleIsSquaredOnItsFirstSide) {
     ASSERT_EQ(shape.kind, vq_kind::Rectangle);
     EXPECT_EQ(shape.rect.square, 1);
     const auto& p = shape.rect.corners;
-    EXPECT_EQ(p[4], p[0]);
+    EXPECT_TRUE(vq_same(p[4], p[0]));
     EXPECT_NEAR(vq_distance(p[1], p[2]), 100, 1.5);
     EXPECT_NEAR(vq_distance(p[2], p[3]), 100, 1.5);
 }

@@ -53,7 +53,8 @@ void mix_bytes(std::uint8_t* p, COLORREF c, float opacity) {
     const double a = mixing_opacity(opacity);
     const std::uint8_t target[3] = {blue_of(c), green_of(c), red_of(c)};
     for (int i = 0; i < 3; ++i) {
-        p[i] = std::uint8_t(std::trunc(double(p[i]) + a * (double(target[i]) - double(p[i]))));
+        p[i] =
+            std::uint8_t(int(double(p[i]) + a * (double(target[i]) - double(p[i]))));  // in 0..255: truncates
     }
 }
 

@@ -7,3 +7,4 @@ qb_test(NAME raster_dib_qt_test SOURCES dib/dib_qt_test.cpp LIBS raster platform
 if(QB_GUI)
   qb_test(NAME raster_dib_window_test SOURCES dib/dib_window_test.cpp LIBS raster platform_gfx Qt6::Gui)
 endif()
+qb_test(NAME raster_draw_test SOURCES draw/trace_test.cpp draw/draw_test.cpp LIBS raster)

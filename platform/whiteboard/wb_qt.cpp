@@ -1,0 +1,618 @@
+// The whiteboard's window system on Qt Widgets.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QRegion>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/debug_log.h"
+#include "platform/whiteboard/wb_keys.h"
+#include "platform/whiteboard/wb_platform.h"
+
+namespace platform::wb {
+namespace {
+
+constexpr QEvent::Type POSTED_EVENT = static_cast<QEvent::Type>(QEvent::User + 1140);
+constexpr QEvent::Type SEND_EVENT = static_cast<QEvent::Type>(QEvent::User + 1141);
+constexpr std::uintptr_t MK_LBUTTON = 0x0001;
+
+struct PostedEvent : QEvent {
+    PostedEvent(std::uint32_t m, std::uintptr_t w, std::intptr_t l)
+        : QEvent(POSTED_EVENT), msg(m), wparam(w), lparam(l) {}
+    std::uint32_t msg;
+    std::uintptr_t wparam;
+    std::intptr_t lparam;
+};
+
+// One synchronous call from another thread; the caller waits until it ran or was given up.
+struct SyncCall {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool finished = false;
+    std::intptr_t result = 0;
+    std::uint32_t msg = 0;
+    std::uintptr_t wparam = 0;
+    std::intptr_t lparam = 0;
+};
+
+struct SendEvent : QEvent {
+    explicit SendEvent(std::shared_ptr<SyncCall> c) : QEvent(SEND_EVENT), call(std::move(c)) {}
+    std::shared_ptr<SyncCall> call;
+};
+
+QRect to_qrect(const Rect& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+Rect from_qrect(const QRect& r) {
+    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// The part (x, y, w, h) of bottom-up 24-bit rows as an image; the rectangle lies inside the rows.
+QImage rows_to_image(const std::uint8_t* rows, int height, int stride, const QRect& r) {
+    QImage image(r.width(), r.height(), QImage::Format_BGR888);
+    for (int i = 0; i < r.height(); ++i) {
+        const std::uint8_t* src =
+            rows + std::int64_t(stride) * (height - 1 - (r.top() + i)) + 3 * std::int64_t(r.left());
+        std::memcpy(image.scanLine(i), src, std::size_t(r.width()) * 3);
+    }
+    return image;
+}
+
+class QtWindow;
+
+std::mutex g_windows_mutex;
+std::map<WindowId, QtWindow*> g_windows;
+std::atomic<WindowId> g_next_window{1};
+
+class BoardWidget : public QWidget {
+public:
+    explicit BoardWidget(QtWindow& owner) : m_owner(owner) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override { mouse(WM_LBUTTONDOWN, e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { mouse(WM_LBUTTONUP, e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(WM_LBUTTONDBLCLK, e); }
+    void mouseMoveEvent(QMouseEvent* e) override { mouse(WM_MOUSEMOVE, e); }
+    void keyPressEvent(QKeyEvent* e) override { key(WM_KEYDOWN, e); }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (!e->isAutoRepeat()) key(WM_KEYUP, e);  // a held key repeats its press, as the system's does
+    }
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void mouse(std::uint32_t msg, QMouseEvent* e);
+    void key(std::uint32_t msg, QKeyEvent* e);
+    QtWindow& m_owner;
+};
+
+class QtWindow final : public Window {
+public:
+    QtWindow(WindowProc& proc, const WindowOptions& options) : m_proc(proc), m_id(g_next_window++) {
+        m_widget = std::make_unique<BoardWidget>(*this);
+        Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+        if (options.stay_on_top) flags |= Qt::WindowStaysOnTopHint;
+        m_widget->setWindowFlags(flags);
+        m_widget->setWindowTitle(QString::fromUtf8(options.title.c_str()));
+        if (options.full_screen) {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            m_widget->setGeometry(screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+        } else {
+            m_widget->setGeometry(to_qrect(options.geometry));
+        }
+        {
+            std::lock_guard lock(g_windows_mutex);
+            g_windows[m_id] = this;
+        }
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QObject::connect(screen, &QScreen::geometryChanged, m_widget.get(),
+                             [this](const QRect&) { deliver(WM_DISPLAYCHANGE, 24, 0); });
+        }
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_widget.get(),
+                         [this](Qt::ApplicationState state) {
+                             const bool active = state == Qt::ApplicationActive;
+                             if (active != m_app_active) {
+                                 m_app_active = active;
+                                 deliver(WM_ACTIVATEAPP, active ? 1 : 0, 0);
+                             }
+                         });
+    }
+
+    ~QtWindow() override { destroy(); }
+
+    void start() {
+        m_proc.attach(this);
+        deliver(WM_CREATE, 0, 0);
+    }
+
+    std::intptr_t deliver(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) {
+        if (!m_alive) return 0;
+        return m_proc.on_message(msg, wparam, lparam);
+    }
+
+    void paint(QPaintEvent* e) {
+        const QRect area = e->rect();
+        m_dirty -= e->region();
+        m_proc.on_paint(from_qrect(area));
+        QPainter painter(m_widget.get());
+        const QRect buffer(0, 0, m_rows.width, m_rows.height);
+        const QRect inside = area.intersected(buffer);
+        if (m_rows.rows && !inside.isEmpty())
+            painter.drawImage(inside.topLeft(),
+                              rows_to_image(m_rows.rows, m_rows.height, m_rows.stride, inside));
+        // What the buffer does not cover is black.
+        QRegion rest = QRegion(area) - QRegion(m_rows.rows ? inside : QRect());
+        for (const QRect& r : rest) painter.fillRect(r, Qt::black);
+    }
+
+    void run_send(SyncCall& call) {
+        std::intptr_t result = 0;
+        bool run = false;
+        {
+            std::lock_guard lock(call.mutex);
+            run = !call.finished;
+        }
+        if (run) result = deliver(call.msg, call.wparam, call.lparam);
+        {
+            std::lock_guard lock(call.mutex);
+            call.result = result;
+            call.finished = true;
+        }
+        call.cv.notify_all();
+    }
+
+    // ---- Window
+    WindowId id() const override { return m_id; }
+
+    void show(Show command) override {
+        if (!m_widget) return;
+        switch (command) {
+            case Show::Hide:
+                m_widget->hide();
+                break;
+            case Show::Minimize:
+                m_widget->showMinimized();
+                break;
+            case Show::Maximize:
+                m_widget->showMaximized();
+                break;
+            case Show::Restore:
+            case Show::Normal:
+                m_widget->showNormal();
+                break;
+            case Show::Show:
+                m_widget->show();
+                break;
+        }
+    }
+
+    int show_state() const override {
+        if (!m_widget || !m_widget->isVisible()) return SHOW_STATE_HIDDEN;
+        if (m_widget->isMinimized()) return SHOW_STATE_MINIMIZED;
+        if (m_widget->isMaximized()) return SHOW_STATE_MAXIMIZED;
+        return SHOW_STATE_NORMAL;
+    }
+
+    void bring_to_top() override {
+        if (!m_widget) return;
+        m_widget->raise();
+        m_widget->activateWindow();
+    }
+
+    void set_geometry(const Rect& rect) override {
+        if (m_widget) m_widget->setGeometry(to_qrect(rect));
+    }
+
+    Rect client_rect() const override {
+        if (!m_widget) return {};
+        return Rect{0, 0, m_widget->width(), m_widget->height()};
+    }
+
+    void set_title(const std::string& title) override {
+        if (m_widget) m_widget->setWindowTitle(QString::fromUtf8(title.c_str()));
+    }
+
+    void set_back_buffer(const PixelRows& rows) override { m_rows = rows; }
+
+    void invalidate(const Rect* rect) override {
+        if (!m_widget) return;
+        const QRect r = rect ? to_qrect(*rect) : m_widget->rect();
+        if (r.isEmpty()) return;
+        m_dirty += r;
+        m_widget->update(r);
+    }
+
+    void update_now() override {
+        if (!m_widget || m_dirty.isEmpty() || !m_widget->isVisible()) return;
+        m_widget->repaint(m_dirty);
+    }
+
+    void destroy() override {
+        if (!m_alive) return;
+        close_sends();
+        for (auto& [id, timer] : m_timers) timer->stop();
+        m_timers.clear();
+        m_proc.on_message(WM_DESTROY, 0, 0);
+        m_alive = false;
+        m_proc.attach(nullptr);
+        {
+            std::lock_guard lock(g_windows_mutex);
+            g_windows.erase(m_id);
+        }
+        m_widget.reset();
+    }
+
+    bool is_alive() const override { return m_alive; }
+
+    std::intptr_t send(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) override {
+        if (!m_widget || QThread::currentThread() == m_widget->thread()) return deliver(msg, wparam, lparam);
+        auto call = std::make_shared<SyncCall>();
+        call->msg = msg;
+        call->wparam = wparam;
+        call->lparam = lparam;
+        {
+            std::lock_guard lock(m_send_mutex);
+            if (m_sends_closed) return 0;
+            m_pending.push_back(call);
+            QCoreApplication::postEvent(m_widget.get(), new SendEvent(call));
+        }
+        std::unique_lock lock(call->mutex);
+        call->cv.wait(lock, [&] { return call->finished; });
+        const std::intptr_t result = call->result;
+        lock.unlock();
+        std::lock_guard pending_lock(m_send_mutex);
+        std::erase_if(m_pending,
+                      [&](const std::weak_ptr<SyncCall>& w) { return w.expired() || w.lock() == call; });
+        return result;
+    }
+
+    void close_sends() override {
+        std::vector<std::shared_ptr<SyncCall>> waiting;
+        {
+            std::lock_guard lock(m_send_mutex);
+            m_sends_closed = true;
+            for (auto& w : m_pending)
+                if (auto c = w.lock()) waiting.push_back(c);
+            m_pending.clear();
+        }
+        for (auto& c : waiting) {
+            {
+                std::lock_guard lock(c->mutex);
+                c->finished = true;  // given up: result 0
+            }
+            c->cv.notify_all();
+        }
+    }
+
+    bool post(WindowId window, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) override {
+        std::lock_guard lock(g_windows_mutex);
+        auto it = g_windows.find(window);
+        if (it == g_windows.end() || !it->second->m_widget) return false;
+        QCoreApplication::postEvent(it->second->m_widget.get(), new PostedEvent(msg, wparam, lparam));
+        return true;
+    }
+
+    void set_timer(WindowId window, std::uint32_t id, TickMs period_ms) override {
+        if (window != m_id || !m_alive) return;
+        auto& timer = m_timers[id];
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(timer.get(), &QTimer::timeout, m_widget.get(),
+                             [this, id] { deliver(WM_TIMER, id, 0); });
+        }
+        timer->start(static_cast<int>(period_ms > 0x7FFFFFFF ? 0x7FFFFFFF : period_ms));
+    }
+
+    void kill_timer(WindowId window, std::uint32_t id) override {
+        if (window != m_id) return;
+        auto it = m_timers.find(id);
+        if (it == m_timers.end()) return;
+        it->second->stop();
+        // Deleted later: a timer may be killed from inside its own timeout.
+        it->second.release()->deleteLater();
+        m_timers.erase(it);
+    }
+
+    bool app_active() const { return m_app_active; }
+    QWidget* widget() const { return m_widget.get(); }
+
+private:
+    friend class BoardWidget;
+    WindowProc& m_proc;
+    WindowId m_id;
+    std::unique_ptr<BoardWidget> m_widget;
+    std::map<std::uint32_t, std::unique_ptr<QTimer>> m_timers;
+    PixelRows m_rows;
+    QRegion m_dirty;
+    bool m_alive = true;
+    bool m_app_active = true;
+    std::mutex m_send_mutex;
+    bool m_sends_closed = false;
+    std::vector<std::weak_ptr<SyncCall>> m_pending;
+};
+
+bool BoardWidget::event(QEvent* e) {
+    const int type = e->type();
+    if (type == POSTED_EVENT) {
+        auto* p = static_cast<PostedEvent*>(e);
+        m_owner.deliver(p->msg, p->wparam, p->lparam);
+        return true;
+    }
+    if (type == SEND_EVENT) {
+        m_owner.run_send(*static_cast<SendEvent*>(e)->call);
+        return true;
+    }
+    if (type == QEvent::WindowActivate) m_owner.deliver(WM_ACTIVATE, 1, 0);
+    if (type == QEvent::WindowDeactivate) m_owner.deliver(WM_ACTIVATE, 0, 0);
+    return QWidget::event(e);
+}
+
+void BoardWidget::paintEvent(QPaintEvent* e) {
+    m_owner.paint(e);
+}
+
+void BoardWidget::mouse(std::uint32_t msg, QMouseEvent* e) {
+    if (msg != WM_MOUSEMOVE && e->button() != Qt::LeftButton) return;
+    const QPoint p = e->position().toPoint();
+    const std::uintptr_t keys = (e->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+    m_owner.deliver(msg, keys, make_point_lparam(p.x(), p.y()));
+}
+
+void BoardWidget::key(std::uint32_t msg, QKeyEvent* e) {
+    const std::uint32_t code = vk_from_qt_key(e->key());
+    if (code != 0) m_owner.deliver(msg, code, 0);
+}
+
+void BoardWidget::closeEvent(QCloseEvent* e) {
+    // The program decides: its WM_CLOSE handler destroys the window when it agrees.
+    e->ignore();
+    m_owner.deliver(WM_CLOSE, 0, 0);
+}
+
+// ---- single instance
+
+class QtSingleInstance final : public SingleInstance {
+public:
+    explicit QtSingleInstance(const std::string& window_class)
+        : m_name(QString::fromUtf8(("qb-" + window_class + "-" + std::to_string(::getuid())).c_str())),
+          m_lock(QDir::tempPath() + "/" + m_name + ".lock") {
+        m_lock.setStaleLockTime(0);
+    }
+
+    bool claim() override {
+        if (m_server) return true;
+        if (!m_lock.tryLock(200)) return false;
+        QLocalServer::removeServer(m_name);
+        m_server = std::make_unique<QLocalServer>();
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!m_server->listen(m_name)) {
+            platform::debug_output("single instance: cannot listen: " +
+                                   m_server->errorString().toStdString());
+        }
+        QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { accept(); });
+        return true;
+    }
+
+    bool send_to_running(const InstanceRequest& request) override {
+        QLocalSocket socket;
+        socket.connectToServer(m_name);
+        if (!socket.waitForConnected(1000)) return false;
+        const std::string line = std::to_string(request.msg) + " " + std::to_string(request.wparam) + " " +
+                                 std::to_string(request.lparam) + "\n";
+        socket.write(line.c_str(), static_cast<qint64>(line.size()));
+        const bool written = socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+        return written;
+    }
+
+    void on_request(std::function<void(const InstanceRequest&)> handler) override {
+        m_handler = std::move(handler);
+    }
+
+private:
+    void accept() {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read(socket); });
+            if (socket->bytesAvailable() > 0) read(socket);
+        }
+    }
+
+    void read(QLocalSocket* socket) {
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine(128).trimmed();
+            InstanceRequest request;
+            const char* p = line.constData();
+            const char* end = p + line.size();
+            auto r1 = std::from_chars(p, end, request.msg);
+            if (r1.ec != std::errc() || r1.ptr == end) continue;
+            auto r2 = std::from_chars(r1.ptr + 1, end, request.wparam);
+            if (r2.ec != std::errc() || r2.ptr == end) continue;
+            auto r3 = std::from_chars(r2.ptr + 1, end, request.lparam);
+            if (r3.ec != std::errc() || r3.ptr != end) continue;  // anything malformed is dropped
+            if (m_handler) m_handler(request);
+        }
+        // A peer that never ends its line is not kept waiting on.
+        if (socket->bytesAvailable() > 256) socket->abort();
+    }
+
+    QString m_name;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    std::function<void(const InstanceRequest&)> m_handler;
+};
+
+// ---- fonts
+
+QFont to_qfont(const FontSpec& spec) {
+    QFont font;
+    if (!spec.face.empty()) font.setFamily(QString::fromUtf8(spec.face.c_str()));
+    font.setPixelSize(spec.height > 0 ? spec.height : 16);
+    font.setWeight(static_cast<QFont::Weight>(spec.weight >= 100 && spec.weight <= 900 ? spec.weight : 400));
+    return font;
+}
+
+QString to_qtext(const std::string& text) {
+    QString s = QString::fromUtf8(text.c_str());
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+class QtFonts final : public Fonts {
+public:
+    std::vector<std::string> families() const override {
+        std::vector<std::string> out;
+        for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
+        return out;
+    }
+
+    TextSize text_extent(const FontSpec& font, const std::string& text) const override {
+        const QFontMetrics m(to_qfont(font));
+        const QRect r =
+            m.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, to_qtext(text));
+        return TextSize{text.empty() ? 0 : r.width(), m.height() > r.height() ? m.height() : r.height()};
+    }
+
+    void draw_text(const MutableRows& target, const Rect& rect, const std::string& text, const FontSpec& font,
+                   std::uint32_t colour, TextAlign align) override {
+        if (!target.rows || text.empty()) return;
+        const QRect area = to_qrect(rect).intersected(QRect(0, 0, target.width, target.height));
+        if (area.isEmpty()) return;
+        QImage image = rows_to_image(target.rows, target.height, target.stride, area);
+        {
+            QPainter painter(&image);
+            painter.setFont(to_qfont(font));
+            painter.setPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+            int flags = Qt::TextWordWrap;
+            switch (align) {
+                case TextAlign::Left:
+                    flags |= Qt::AlignLeft | Qt::AlignTop;
+                    break;
+                case TextAlign::Centre:
+                    flags |= Qt::AlignHCenter | Qt::AlignTop;
+                    break;
+                case TextAlign::CentreBoth:
+                    flags |= Qt::AlignCenter;
+                    break;
+            }
+            // The text is laid out in the whole rectangle and clipped to the visible part.
+            const QRect full = to_qrect(rect).translated(-area.left(), -area.top());
+            painter.drawText(full, flags, to_qtext(text));
+        }
+        for (int i = 0; i < area.height(); ++i) {
+            std::uint8_t* dst = target.rows +
+                                std::int64_t(target.stride) * (target.height - 1 - (area.top() + i)) +
+                                3 * std::int64_t(area.left());
+            std::memcpy(dst, image.constScanLine(i), std::size_t(area.width()) * 3);
+        }
+    }
+};
+
+// ---- system
+
+class QtSystem final : public System {
+public:
+    QtSystem(int& argc, char** argv) {
+        // Client pixels are physical pixels, equal to back-buffer pixels.
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        qputenv("QT_SCALE_FACTOR", "1");
+        if (!QApplication::instance()) {
+            m_app = std::make_unique<QApplication>(argc, argv);
+        }
+    }
+
+    std::unique_ptr<Window> create_window(WindowProc& proc, const WindowOptions& options) override {
+        auto window = std::make_unique<QtWindow>(proc, options);
+        window->start();
+        return window;
+    }
+
+    std::unique_ptr<SingleInstance> single_instance(const std::string& window_class) override {
+        return std::make_unique<QtSingleInstance>(window_class);
+    }
+
+    Fonts& fonts() override { return m_fonts; }
+
+    int run() override { return QApplication::exec(); }
+    void quit(int code) override { QCoreApplication::exit(code); }
+
+    int show_cursor(bool show) override {
+        const int before = m_cursor_count;
+        m_cursor_count += show ? 1 : -1;
+        if (before >= 0 && m_cursor_count < 0) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        if (before < 0 && m_cursor_count >= 0) QGuiApplication::restoreOverrideCursor();
+        return m_cursor_count;
+    }
+
+    void message_box(const std::string& text, const std::string& title) override {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.c_str()),
+                        QString::fromUtf8(text.c_str()), QMessageBox::Ok);
+        box.exec();
+    }
+
+    Rect primary_screen() const override {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? from_qrect(screen->geometry()) : Rect{};
+    }
+
+    TickMs tick_count() const override { return SteadyClock::instance().now_ms(); }
+
+    bool start_program(const std::string& program, const std::vector<std::string>& arguments) override {
+        QStringList args;
+        for (const std::string& a : arguments) args << QString::fromUtf8(a.c_str());
+        return QProcess::startDetached(QString::fromUtf8(program.c_str()), args);
+    }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+    QtFonts m_fonts;
+    int m_cursor_count = 0;
+};
+
+}  // namespace
+
+std::uint32_t presented_pixel(Window& window, int x, int y) {
+    auto* qt = dynamic_cast<QtWindow*>(&window);
+    if (!qt || !qt->widget()) return 0xFFFFFFFF;
+    const QImage image = qt->widget()->grab().toImage();
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 0xFFFFFFFF;
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+std::unique_ptr<System> make_qt_system(int& argc, char** argv) {
+    return std::make_unique<QtSystem>(argc, argv);
+}
+
+}  // namespace platform::wb
