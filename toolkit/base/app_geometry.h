@@ -51,7 +51,8 @@ int app_anchor_y(const app_anchor& anchor, const app_size* client);
 // The rectangle spanned by the points (anchors[0], anchors[1]) and (anchors[2], anchors[3]).
 app_rect app_anchor_rect(const app_anchor anchors[4], const app_size* client);
 
-constexpr int APP_SLIDE_MAX_POINTS = 7;
+// Below 40 pixels a path has up to 13 steps of 6 pixels, so 14 points; from 40 on, 7.
+constexpr int APP_SLIDE_MAX_POINTS = 14;
 // The slide animation from (x0, y0) to (x1, y1): fills points (when not null) and returns how many
 // there are (at most APP_SLIDE_MAX_POINTS); point 0 is the start, the last one the end.
 int app_slide_path(app_point* points, int x0, int y0, int x1, int y1);

@@ -232,10 +232,10 @@ TEST(AppGeometry, SlidePathDeceleratesToTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
-        app_point pts[16] = {};
+        app_point pts[APP_SLIDE_MAX_POINTS] = {};
         const int n = app_slide_path(nullptr, c.x0, c.y0, c.x1, c.y1);
         ASSERT_EQ(n, c.points);
-        ASSERT_LE(n, 16);
+        ASSERT_LE(n, APP_SLIDE_MAX_POINTS);
         ASSERT_EQ(app_slide_path(pts, c.x0, c.y0, c.x1, c.y1), n);
         EXPECT_EQ(pts[0], (app_point{c.x0, c.y0}));
         EXPECT_EQ(pts[n - 1], (app_point{c.x1, c.y1}));
@@ -247,7 +247,7 @@ TEST(AppGeometry, SlidePathDeceleratesToTheEnd) {
             last = step;
         }
     }
-    app_point pts[16];  // a 30-pixel slide takes 11 points
+    app_point pts[APP_SLIDE_MAX_POINTS];
     app_slide_path(pts, 0, 0, 30, 0);
     EXPECT_EQ(pts[1], (app_point{6, 0}));  // v = 6, deceleration 6/10/2 = 0.3 per step squared
     EXPECT_EQ(pts[2], (app_point{11, 0}));
