@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "engine/calib/calib_types.h"
+#include "engine/class_list.h"
 #include "engine/cmos_file.h"
 #include "engine/device_frame.h"
 #include "engine/device_profile.h"
+#include "engine/foreground_watch.h"
 #include "engine/frame_ring.h"
 #include "engine/hid_port.h"
 #include "engine/link_thread.h"
@@ -27,6 +29,7 @@
 #include "engine/point_sink.h"
 #include "platform/clock.h"
 #include "platform/message.h"
+#include "platform/registry.h"
 
 constexpr std::uint32_t DEFAULT_LINK_WORD = 0x1234;
 constexpr std::uint32_t MAX_LINK_WORD = 0xFFFF;
@@ -101,6 +104,19 @@ public:
     void set_lens_flag(bool on) { m_lensFlag.store(on); }
     void set_multi_pen(bool on) { m_multiPen.store(on); }
     CFrameRing& ring() { return m_ring; }
+
+    // The output mode switch by the window in front (called for every pen event in touch routing):
+    // the first listed class that is in front and not minimised sets mouse (1) or touch (2) output, and
+    // the press-and-hold setting with it. Set up before the threads start.
+    void SetForegroundSource(const ForegroundSource* source) { m_foreground = source; }
+    void SetClassList(const CClassList* list) { m_classList = list; }
+    void SetTouchHoldRegistry(platform::Registry* registry) { m_registry = registry; }
+    void WatchForegroundWindow();
+    bool mouse_mode() const { return m_mouseMode.load(); }
+    // The system's press-and-hold setting: write it (1 on success), or read it into touch_mode_hold().
+    int SetTouchModeHold(int value, int timeout_ms);
+    int ReadTouchModeHold();
+    int touch_mode_hold() const { return m_touchModeHold.load(); }
     const MultiPenState& multi_pen_state() const { return m_multi; }
     CHidPort* port() const { return m_port; }
 
@@ -190,6 +206,12 @@ private:
     MultiPenState m_multi;
     SinglePenState m_singlePen;
     JumpFilterState m_jump;
+    const ForegroundSource* m_foreground = nullptr;
+    const CClassList* m_classList = nullptr;
+    platform::Registry* m_registry = nullptr;
+    std::uint64_t m_lastForeground = 0;
+    std::atomic<bool> m_mouseMode{false};
+    std::atomic<int> m_touchModeHold{1};
     std::atomic<platform::MessageLoop*> m_notifyLoop{nullptr};
     std::atomic<platform::WindowId> m_notifyWindow{platform::NO_WINDOW};
     // Declared last: destroyed (joined) before anything they use.

@@ -51,7 +51,7 @@ void CDeviceLink::post_device_lost() {
 }
 
 int CDeviceLink::AttachPort(CHidPort* port) {
-    StopProcessDataThread();
+    DetachPort();
     m_port = port;
     return 1;
 }
@@ -63,7 +63,7 @@ int CDeviceLink::DetachPort() {
         m_processThread.join();
     }
     // The reading threads use the port too: they never outlive it.
-    StopProcessData();
+    if (stream_threads_running()) StopProcessData();
     m_port = nullptr;
     return 1;
 }
