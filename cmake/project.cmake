@@ -17,10 +17,12 @@ elseif(QB_SANITIZE STREQUAL "tsan")
   add_link_options(-fsanitize=thread)
 endif()
 
-# qb_test(NAME <name> SOURCES <files...> LIBS <libs...> [THREADED] [GUI] [ENV <VAR=value...>])
-# THREADED tests also run in the tsan build; GUI tests need a display (the test script provides Xvfb).
+# qb_test(NAME <name> SOURCES <files...> LIBS <libs...> [THREADED] [GUI] [ENV <VAR=value...>]
+#         [DEPENDS <targets...>])
+# THREADED tests also run in the tsan build (the others are not made there, so name build-order needs in
+# DEPENDS rather than calling add_dependencies on the test); GUI tests run on Qt's offscreen platform.
 function(qb_test)
-  cmake_parse_arguments(T "THREADED;GUI" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "THREADED;GUI" "NAME" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})
   if(QB_SANITIZE STREQUAL "tsan" AND NOT T_THREADED)
     return()
   endif()
@@ -29,6 +31,9 @@ function(qb_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_DEPENDS)
+    add_dependencies(${T_NAME} ${T_DEPENDS})
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(env "QB_STAGE_DIR=${QB_STAGE_DIR}" "QB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -57,19 +57,8 @@ void drain_stale_input(CHidPort& port) {
 }  // namespace
 
 CDeviceLink::CDeviceLink(const CDeviceProfile& profile, const CCmosFile& cmos, platform::Clock& clock)
-    : m_profile(profile), m_cmos(cmos), m_clock(clock) {}
-
-CDeviceLink::~CDeviceLink() = default;
-
-int CDeviceLink::AttachPort(CHidPort* port) {
-    DetachPort();
-    m_port = port;
-    return 1;
-}
-
-int CDeviceLink::DetachPort() {
-    m_port = nullptr;
-    return 1;
+    : m_profile(profile), m_cmos(cmos), m_clock(clock) {
+    RefreshParams();
 }
 
 int CDeviceLink::command_delay() const {

@@ -10,6 +10,7 @@
 #include "board/notify.h"
 #include "board/page/back_layer.h"
 #include "board/page/draw_layer.h"
+#include "board/page/picture_codecs.h"
 #include "raster/dib/packed_dib.h"
 
 namespace board {
@@ -99,6 +100,8 @@ public:
     page_node* find_page(std::int32_t id) const;
     page_list_owner* owner() const { return m_owner; }
 
+    void set_codecs(const picture_codecs& codecs) { m_codecs = codecs; }
+
     // Installs pages read from a file (the reader's last step).
     void install(std::vector<page_node_ptr> pages, int current);
 
@@ -115,6 +118,7 @@ private:
     raster::RECT m_dirty_rect{};
     int m_current = -1;
     std::vector<page_node_ptr> m_pages;
+    picture_codecs m_codecs;
 };
 
 // The page thumbnail: the background's thumbnail scaled in, the ink drawn over it.

@@ -3,6 +3,9 @@
 // of 4096 entries, so ordinary outlines never reallocate after the first block.
 
 #include <cstdint>
+#include <cstring>
+
+#include "raster/dib/packed_dib.h"
 
 namespace raster {
 
@@ -25,6 +28,7 @@ template <typename T>
 class counted_list {
 public:
     static constexpr int GROWTH_STEP = 4096;
+    static constexpr std::int64_t MAX_ENTRIES = std::int64_t(1) << 26;
 
     counted_list() = default;
     ~counted_list() { release(); }
@@ -40,8 +44,35 @@ public:
     }
 
     // Room for n more entries: 1, or 0 when the block cannot be grown (the list is then unchanged).
-    int reserve(int n);
-    void release();
+    int reserve(int n) {
+        if (n <= 0) return 1;
+        if (m_items == nullptr) {
+            auto* block = static_cast<T*>(dib_mem_alloc(std::size_t(n) * sizeof(T)));
+            if (block == nullptr) return 0;
+            m_items = block;
+            m_count = 0;
+            m_capacity = n;
+            return 1;
+        }
+        const std::int64_t wanted = std::int64_t(m_count) + n;
+        if (wanted <= m_capacity) return 1;
+        const std::int64_t rounded = (wanted + m_step - 1) / m_step * m_step;
+        if (rounded > MAX_ENTRIES) return 0;
+        auto* block = static_cast<T*>(dib_mem_alloc(std::size_t(rounded) * sizeof(T)));
+        if (block == nullptr) return 0;
+        std::memcpy(block, m_items, std::size_t(m_count) * sizeof(T));
+        dib_mem_free(m_items);
+        m_items = block;
+        m_capacity = int(rounded);
+        return 1;
+    }
+    void release() {
+        dib_mem_free(m_items);
+        m_items = nullptr;
+        m_step = GROWTH_STEP;
+        m_count = 0;
+        m_capacity = 0;
+    }
 
     int count() const { return m_count; }
     int capacity() const { return m_capacity; }
@@ -54,6 +85,10 @@ public:
 
 protected:
     void append(const T& v) {
+        if (m_count < m_capacity) {
+            m_items[m_count++] = v;
+            return;
+        }
         if (reserve(1) == 0) return;  // a failed growth drops the entry
         m_items[m_count++] = v;
     }

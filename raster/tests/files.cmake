@@ -1,2 +1,8 @@
 qb_test(NAME raster_lzari_test SOURCES lzari_test.cpp LIBS raster)
 qb_test(NAME raster_records_test SOURCES dib_record_test.cpp LIBS raster)
+qb_test(NAME raster_image_files_test SOURCES image_files_test.cpp LIBS raster)
+find_library(QB_GIF_LIBRARY gif)
+if(QB_GIF_LIBRARY)
+  qb_test(NAME raster_gif_files_test SOURCES gif_files_test.cpp LIBS raster ${QB_GIF_LIBRARY})
+endif()
+qb_test(NAME raster_other_readers_test SOURCES other_readers_test.cpp LIBS raster)

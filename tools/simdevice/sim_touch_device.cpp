@@ -157,7 +157,7 @@ int SimTouchDevice::write(std::span<const std::uint8_t> report) {
     if (cmd == CMD_REPORT) {
         m_state.reporting = true;
         m_state.report_flag = f[7];
-        if (m_mode == ReportMode::Poll) {
+        if (m_mode == ReportMode::Poll && fault != Fault::NoReply) {
             Frame r = point_frame(0, 0, 0);
             if (!m_poll_queue.empty()) {
                 r = m_poll_queue.front();

@@ -40,7 +40,7 @@ enum class Fault : std::uint8_t {
     BadChecksum,  // the reply's checksum byte is off by one
     WrongEcho,    // the reply echoes another command
     ShortRead,    // the reply is cut to 12 frame bytes
-    NoReply,      // the command is taken but never answered (the host times out)
+    NoReply,      // the command (or a poll) is taken but never answered (the host times out)
     WriteFails,   // the write itself fails
     ShortWrite,   // the write takes only 12 bytes and the command is lost
     Echo17,       // the reply echoes 0x17, which a host takes for any command

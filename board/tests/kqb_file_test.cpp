@@ -1,0 +1,310 @@
+#include "board/page/kqb_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "board/tests/page_fixture.h"
+
+namespace board {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeOwner;
+using testing::pixel;
+
+struct TempDir {
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("board_kqb_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path, ec);
+    }
+    std::string file(const char* name) const { return (path / name).string(); }
+    fs::path path;
+};
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool same_dib(const raster::packed_dib* a, const raster::packed_dib* b) {
+    if (!a || !b) return a == b;
+    return raster::dib_total_size(a) == raster::dib_total_size(b) &&
+           raster::dib_width(a) == raster::dib_width(b) && raster::dib_height(a) == raster::dib_height(b) &&
+           std::memcmp(raster::dib_bits(a), raster::dib_bits(b),
+                       static_cast<std::size_t>(raster::dib_stride(a)) * raster::dib_height(a)) == 0;
+}
+
+struct Document {
+    Document(int w = 96, int h = 64) : list(&owner, w, h) { list.new_document(); }
+    FakeOwner owner;
+    kest_file_data list;
+};
+
+// Three pages: ink of every alpha, a photo-like background (raw record), a flat one (run record).
+void fill_sample(Document& d) {
+    d.list.add_page(page_position::AtEnd);
+    d.list.add_page(page_position::AtEnd);
+    for (int i = 0; i < 3; ++i) {
+        d.list.select_page(i);
+        draw_layer& ink = *d.list.current_page()->draw;
+        for (int x = 0; x < 60; ++x)
+            draw_layer_blend_pixel(ink, x + i, 10 + x / 3, raster::rgb(x * 4, 200, i * 50), x / 60.0f);
+    }
+    d.list.select_page(0);
+    raster::packed_dib* photo = raster::dib_create(96, 64, true, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            raster::dib_set_pixel(photo, x, y, raster::rgb(x * 3, y * 5, (x * y) & 255), 1, false);
+    d.list.set_page_background(photo);
+    raster::dib_free(photo);
+    d.list.select_page(1);
+    raster::packed_dib* flat = raster::dib_create(96, 64, true, raster::rgb(0, 0, 180));
+    d.list.set_page_background(flat);
+    raster::dib_free(flat);
+    d.list.current_page()->opacity = 0.5f;
+}
+
+TEST(KqbFile, RoundTripsEveryLayerExactly) {
+    TempDir dir;
+    Document a;
+    fill_sample(a);
+    const std::string path = dir.file("lesson.kqb");
+    ASSERT_EQ(a.list.save_file(path.c_str()), 1);
+    const std::string bytes = read_all(path);
+    ASSERT_GE(bytes.size(), 18u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x21);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x01);
+
+    Document b(96, 64);
+    std::vector<std::int32_t> old_ids;
+    for (int i = 0; i < a.list.count(); ++i) old_ids.push_back(a.list.page(i)->id);
+    ASSERT_EQ(b.list.open_file(path.c_str()), 1);
+    ASSERT_EQ(b.list.count(), 3);
+    EXPECT_EQ(b.list.current(), 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const page_node& x = *a.list.page(i);
+        const page_node& y = *b.list.page(i);
+        EXPECT_EQ(y.opacity, x.opacity);
+        EXPECT_EQ(y.draw->kind, x.draw->kind);
+        EXPECT_TRUE(same_dib(y.draw->colour, x.draw->colour));
+        EXPECT_TRUE(same_dib(y.draw->alpha, x.draw->alpha));
+        EXPECT_EQ(y.draw->painted.left, x.draw->painted.left);
+        EXPECT_EQ(y.draw->painted.bottom, x.draw->painted.bottom);
+        EXPECT_TRUE(same_dib(y.back->picture, x.back->picture));
+        for (std::int32_t id : old_ids) EXPECT_NE(y.id, id);
+    }
+    EXPECT_FALSE(b.owner.modified);
+}
+
+TEST(KqbFile, WriterStoresAtMostTenPages) {
+    Document a(32, 24);
+    for (int i = 1; i < 12; ++i) a.list.add_page(page_position::AtEnd);  // past the limit on purpose
+    ASSERT_EQ(a.list.count(), 12);
+    std::FILE* f = std::tmpfile();
+    ASSERT_EQ(kqb_write_stream(f, a.list), 1);
+    std::rewind(f);
+    Document b(32, 24);
+    ASSERT_EQ(kqb_read_stream(f, b.list), 1);
+    EXPECT_EQ(b.list.count(), 10);
+    std::fclose(f);
+}
+
+TEST(KqbFile, BadMagicLeavesTheDocumentAlone) {
+    TempDir dir;
+    Document d;
+    fill_sample(d);
+    const std::string path = dir.file("bad.kqb");
+    write_all(path, std::string("\x22\x01") + std::string(40, '\0'));
+    EXPECT_EQ(d.list.read_kqb(path.c_str()), 0);
+    EXPECT_EQ(d.list.count(), 3);
+}
+
+TEST(KqbFile, RefusedHeaders) {
+    struct Case {
+        const char* why;
+        std::int32_t current, count;
+    };
+    const Case cases[] = {{"no pages", 0, 0}, {"negative count", 0, -4}, {"more than ten", 0, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string bytes("\x21\x01", 2);
+        for (std::int32_t v : {96, 64, c.current, c.count})
+            bytes.append(reinterpret_cast<const char*>(&v), 4);
+        TempDir dir;
+        const std::string path = dir.file("header.kqb");
+        write_all(path, bytes);
+        Document d;
+        EXPECT_EQ(d.list.read_kqb(path.c_str()), 0);
+        EXPECT_EQ(d.list.count(), 0);  // freed before the count was read
+        EXPECT_EQ(d.list.open_file(path.c_str()), 0);
+        EXPECT_EQ(d.list.count(), 1);  // a fresh one-page document
+        EXPECT_EQ(d.list.current(), 0);
+    }
+}
+
+TEST(KqbFile, EveryTruncationFailsCleanly) {
+    Document a(24, 16);
+    fill_sample(a);
+    std::FILE* f = std::tmpfile();
+    ASSERT_EQ(kqb_write_stream(f, a.list), 1);
+    const long size = std::ftell(f);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::rewind(f);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::FILE* g = std::tmpfile();
+        std::fwrite(bytes.data(), 1, cut, g);
+        std::rewind(g);
+        Document d(24, 16);
+        EXPECT_EQ(kqb_read_stream(g, d.list), 0) << cut;
+        std::fclose(g);
+    }
+}
+
+// Patches the first page record of a written file.
+std::string sample_file(Document& a) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_EQ(kqb_write_stream(f, a.list), 1);
+    const long size = std::ftell(f);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::rewind(f);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    return bytes;
+}
+
+int read_bytes(const std::string& bytes, Document& d) {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    const int r = kqb_read_stream(f, d.list);
+    std::fclose(f);
+    return r;
+}
+
+TEST(KqbFile, SizesAndOpacitiesFromTheFileAreChecked) {
+    Document a(24, 16);
+    const std::string good = sample_file(a);
+    constexpr std::size_t OPACITY = 18 + 4, LAYER_WIDTH = 18 + 8 + 2;
+    {
+        std::string bytes = good;
+        const float nan = std::nanf("");
+        std::memcpy(&bytes[OPACITY], &nan, 4);
+        Document d(24, 16);
+        ASSERT_EQ(read_bytes(bytes, d), 1);
+        EXPECT_EQ(d.list.page(0)->opacity, 1.0f);
+        const float big = 7.5f;
+        std::memcpy(&bytes[OPACITY], &big, 4);
+        ASSERT_EQ(read_bytes(bytes, d), 1);
+        EXPECT_EQ(d.list.page(0)->opacity, 1.0f);
+    }
+    for (std::int32_t width : {25, 0, -3, 1 << 30}) {
+        std::string bytes = good;
+        std::memcpy(&bytes[LAYER_WIDTH], &width, 4);
+        Document d(24, 16);
+        EXPECT_EQ(read_bytes(bytes, d), 0) << "a layer of width " << width << " over a 24-pixel DIB";
+    }
+    {
+        std::string bytes = good;
+        const std::int32_t current = 9;
+        std::memcpy(&bytes[10], &current, 4);
+        Document d(24, 16);
+        ASSERT_EQ(read_bytes(bytes, d), 1);
+        EXPECT_EQ(d.list.current(), 0);
+        EXPECT_EQ(d.list.page(0)->shown, 1);
+    }
+}
+
+TEST(KqbFile, ShortWritesAreFailures) {
+    Document a;
+    fill_sample(a);
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(kqb_write_stream(full, a.list), 0);
+    std::fclose(full);
+}
+
+TEST(KqbFile, FailedSavesKeepWhatWasThere) {
+    TempDir dir;
+    Document a;
+    fill_sample(a);
+    EXPECT_EQ(a.list.write_kqb(dir.file("missing/inner.kqb").c_str()), 0);
+    fs::create_directories(dir.path / "folder.kqb");
+    EXPECT_EQ(a.list.write_kqb(dir.file("folder.kqb").c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(dir.path / "folder.kqb"));
+    EXPECT_EQ(a.list.write_kqb("/dev/null"), 0);  // never renamed over
+}
+
+TEST(KqbFile, ReadOnlyFolderKeepsTheOldFile) {
+    TempDir dir;
+    Document a;
+    fill_sample(a);
+    const std::string path = dir.file("keep.kqb");
+    write_all(path, "old contents");
+    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(dir.path.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "folder permissions do not bind this user (root)";
+    EXPECT_EQ(a.list.write_kqb(path.c_str()), 0);
+    EXPECT_EQ(read_all(path), "old contents");
+}
+
+struct Written {
+    static std::vector<std::string> names;
+    static int fail_on;
+    static int write(const char* path, const raster::packed_dib* picture) {
+        names.push_back(fs::path(path).filename().string());
+        return picture && static_cast<int>(names.size()) != fail_on;
+    }
+};
+std::vector<std::string> Written::names;
+int Written::fail_on = -1;
+
+TEST(KqbFile, ExportWritesEveryPageThenTheCurrentOne) {
+    Document d(32, 24);
+    d.list.add_page(page_position::AtEnd);
+    d.list.add_page(page_position::AtEnd);
+    picture_codecs codecs;
+    codecs.write_jpeg = &Written::write;
+    codecs.write_bmp = &Written::write;
+    d.list.set_codecs(codecs);
+    Written::names.clear();
+    Written::fail_on = -1;
+    EXPECT_EQ(d.list.save_file("/tmp/out/board.jpg"), 1);
+    EXPECT_EQ(Written::names,
+              (std::vector<std::string>{"board(1).jpg", "board(2).jpg", "board(3).jpg", "board.jpg"}));
+    for (const char* refused : {"/tmp/out/board.png", "/tmp/out/board.jpeg"}) {
+        Written::names.clear();
+        EXPECT_EQ(d.list.save_file(refused), 0);
+        EXPECT_TRUE(Written::names.empty());
+    }
+    Written::names.clear();
+    Written::fail_on = 2;  // board(2).BMP
+    EXPECT_EQ(d.list.save_file("/tmp/out/board.BMP"), 0);
+    EXPECT_EQ(Written::names.size(), 4u);
+}
+
+}  // namespace
+}  // namespace board

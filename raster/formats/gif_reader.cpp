@@ -1,0 +1,228 @@
+// GIF: only the first frame is used, laid on a white canvas of the logical screen size. Transparency is
+// by colour value: every pixel whose palette colour equals that of the transparent index is transparent.
+#include <cstring>
+#include <vector>
+
+#include "raster/formats/byte_cursor.h"
+#include "raster/formats/image_files.h"
+
+namespace raster {
+namespace {
+
+constexpr int MAX_LZW_BITS = 12;
+constexpr int MAX_CODES = 1 << MAX_LZW_BITS;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+bool read_table(ByteCursor& in, int entries, Rgb* table) {
+    for (int i = 0; i < entries; ++i)
+        if (!in.u8(table[i].r) || !in.u8(table[i].g) || !in.u8(table[i].b)) return false;
+    return true;
+}
+
+bool skip_sub_blocks(ByteCursor& in) {
+    for (;;) {
+        std::uint8_t n = 0;
+        if (!in.u8(n)) return false;
+        if (n == 0) return true;
+        if (!in.skip(n)) return false;
+    }
+}
+
+// Reads a frame's LZW data into `indices` (w x h, in the order the rows are stored); false on a bad code
+// size or a code that names no string yet.
+bool decode_lzw(ByteCursor& in, std::vector<std::uint8_t>& indices) {
+    std::uint8_t min_size = 0;
+    if (!in.u8(min_size) || min_size < 2 || min_size > 9) return false;
+    const int clear = 1 << min_size, end = clear + 1;
+    std::vector<std::uint16_t> prefix(MAX_CODES);
+    std::vector<std::uint8_t> suffix(MAX_CODES), first(MAX_CODES), stack(MAX_CODES + 1);
+    for (int i = 0; i < clear; ++i) suffix[i] = first[i] = std::uint8_t(i);
+    int width = min_size + 1, next = clear + 2, prev = -1;
+    std::size_t out = 0;
+    std::uint32_t bits = 0;
+    int bit_count = 0;
+    std::uint8_t block_left = 0;
+    bool ended = false;
+    while (!ended) {
+        while (bit_count < width) {
+            if (block_left == 0) {
+                if (!in.u8(block_left)) return true;  // data cut short: keep what was decoded
+                if (block_left == 0) return true;     // block terminator before the end code
+            }
+            std::uint8_t byte = 0;
+            if (!in.u8(byte)) return true;
+            --block_left;
+            bits |= std::uint32_t(byte) << bit_count;
+            bit_count += 8;
+        }
+        const int code = int(bits & ((1u << width) - 1));
+        bits >>= width;
+        bit_count -= width;
+        if (code == clear) {
+            width = min_size + 1;
+            next = clear + 2;
+            prev = -1;
+            continue;
+        }
+        if (code == end) break;
+        int sp = 0;
+        if (prev < 0) {
+            if (code >= clear) return false;
+            stack[sp++] = std::uint8_t(code);
+        } else {
+            int walk;
+            if (code < next) {
+                walk = code;
+            } else if (code == next) {
+                stack[sp++] = first[prev];
+                walk = prev;
+            } else {
+                return false;
+            }
+            while (walk >= clear) {
+                stack[sp++] = suffix[walk];
+                walk = prefix[walk];
+            }
+            stack[sp++] = std::uint8_t(walk);
+            if (next < MAX_CODES) {
+                prefix[next] = std::uint16_t(prev);
+                suffix[next] = stack[sp - 1];  // the first index of the new string
+                first[next] = first[prev];
+                ++next;
+                if (next == (1 << width) && width < MAX_LZW_BITS) ++width;
+            }
+        }
+        while (sp > 0) {
+            const std::uint8_t v = stack[--sp];
+            if (out < indices.size()) indices[out++] = v;
+        }
+        if (out >= indices.size()) ended = true;
+        prev = code;
+    }
+    // Skip whatever data remains of the frame.
+    while (block_left > 0) {
+        if (!in.skip(block_left)) return true;
+        if (!in.u8(block_left)) return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+packed_dib* img_read_gif(const char* path, packed_dib** alpha) {
+    if (alpha) *alpha = nullptr;
+    std::vector<std::uint8_t> file;
+    if (!read_whole_file(path, file)) return nullptr;
+    ByteCursor in(file.data(), file.size());
+    std::uint8_t sig[6];
+    if (!in.bytes(sig, 6) || std::memcmp(sig, "GIF8", 4) != 0 || (sig[4] != '7' && sig[4] != '9') ||
+        sig[5] != 'a')
+        return nullptr;
+    std::uint16_t screen_w = 0, screen_h = 0;
+    std::uint8_t flags = 0, background = 0, aspect = 0;
+    if (!in.u16le(screen_w) || !in.u16le(screen_h) || !in.u8(flags) || !in.u8(background) || !in.u8(aspect))
+        return nullptr;
+    if (screen_w == 0 || screen_h == 0 || screen_w > DIB_MAX_SIDE_PX || screen_h > DIB_MAX_SIDE_PX)
+        return nullptr;
+    Rgb global[256];
+    int global_entries = 0;
+    if (flags & 0x80) {
+        global_entries = 1 << ((flags & 7) + 1);
+        if (!read_table(in, global_entries, global)) return nullptr;
+    }
+    Rgb background_colour{255, 255, 255};
+    if (global_entries > 0) background_colour = global[background < global_entries ? background : 0];
+
+    bool transparent = false;
+    int disposal = 0, transparent_index = 0;
+    for (;;) {
+        std::uint8_t kind = 0;
+        if (!in.u8(kind)) return nullptr;  // no frame
+        if (kind == '!') {
+            std::uint8_t label = 0;
+            if (!in.u8(label)) return nullptr;
+            if (label == 0xF9) {
+                std::uint8_t n = 0, gflags = 0, index = 0;
+                std::uint16_t delay = 0;
+                if (!in.u8(n)) return nullptr;
+                if (n >= 4) {
+                    const std::size_t at = in.position();
+                    if (!in.u8(gflags) || !in.u16le(delay) || !in.u8(index) || !in.seek(at + n))
+                        return nullptr;
+                    transparent = gflags & 1;
+                    disposal = (gflags >> 2) & 7;
+                    transparent_index = index;
+                } else if (!in.skip(n)) {
+                    return nullptr;
+                }
+            }
+            if (!skip_sub_blocks(in)) return nullptr;
+            continue;
+        }
+        if (kind != ',') return nullptr;  // the block list ended without a frame
+        break;
+    }
+
+    std::uint16_t left = 0, top = 0, w = 0, h = 0;
+    std::uint8_t image_flags = 0;
+    if (!in.u16le(left) || !in.u16le(top) || !in.u16le(w) || !in.u16le(h) || !in.u8(image_flags))
+        return nullptr;
+    if (w == 0 || h == 0) return nullptr;
+    Rgb palette[256];
+    if (image_flags & 0x80) {
+        if (!read_table(in, 1 << ((image_flags & 7) + 1), palette)) return nullptr;
+    } else {
+        std::memcpy(palette, global, sizeof palette);
+    }
+    std::vector<std::uint8_t> stored(std::size_t(w) * h, 0);
+    if (!decode_lzw(in, stored)) return nullptr;
+    // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd
+    // from 1.
+    std::vector<int> row_of(h);
+    if (image_flags & 0x40) {
+        int r = 0;
+        for (int start : {0, 4, 2, 1})
+            for (int y = start; y < h; y += (start == 0 || start == 4) ? 8 : (start == 2 ? 4 : 2))
+                row_of[r++] = y;
+    } else {
+        for (int y = 0; y < h; ++y) row_of[y] = y;
+    }
+    std::vector<std::uint8_t> frame(stored.size());
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&frame[std::size_t(row_of[r]) * w], &stored[std::size_t(r) * w], w);
+
+    packed_dib* picture = dib_create(screen_w, screen_h, true, rgb(255, 255, 255));
+    if (!picture) return nullptr;
+    if (disposal > 3) return picture;  // nothing is drawn
+    if (disposal == 1 || (disposal == 0 && !transparent)) {
+        dib_fill(picture, rgb(background_colour.r, background_colour.g, background_colour.b));
+    }
+    const Rgb key = palette[transparent_index];
+    const bool want_alpha = alpha && transparent && disposal != 1;
+    packed_dib* mask = want_alpha ? dib_create(screen_w, screen_h, false, 0) : nullptr;
+    if (want_alpha && !mask) {
+        dib_free(picture);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) {
+        const int cy = top + y;
+        if (cy >= screen_h) break;
+        for (int x = 0; x < w; ++x) {
+            const int cx = left + x;
+            if (cx >= screen_w) break;
+            const Rgb c = palette[frame[std::size_t(y) * w + x]];
+            if (transparent && c == key) continue;
+            std::uint8_t* p = dib_pixel_ptr(picture, cx, cy);
+            p[0] = c.b, p[1] = c.g, p[2] = c.r;
+            if (mask) *dib_pixel_ptr(mask, cx, cy) = 255;
+        }
+    }
+    if (alpha) *alpha = mask;
+    return picture;
+}
+
+}  // namespace raster

@@ -1,0 +1,88 @@
+// JPEG through libjpeg: three-component pictures only, rows handed over in B,G,R order (the library is
+// asked for B,G,R output where it can give it; otherwise the first and third byte of every pixel are
+// exchanged here).
+#include <cstdio>
+#include <cstring>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <csetjmp>
+
+#include "raster/dib/dib_layout.h"
+#include "raster/formats/image_files.h"
+#include "raster/formats/jpeg_common.h"
+
+namespace raster {
+namespace {
+
+struct Decode {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+};
+
+// Everything libjpeg may jump out of; only plain data is live.
+bool decode_jpeg(std::FILE* f, Decode& d, std::uint8_t*& block, int& width, int& height) {
+    d.cinfo.err = jpeg_std_error(&d.err.pub);
+    d.err.pub.error_exit = jpeg_error_return;
+    d.err.pub.output_message = jpeg_message_quiet;
+    if (setjmp(d.err.jump)) return false;
+    jpeg_create_decompress(&d.cinfo);
+    d.err.created = true;
+    jpeg_stdio_src(&d.cinfo, f);
+    jpeg_read_header(&d.cinfo, TRUE);
+    // The default output of a three-component file is RGB; grey and four-component files are refused
+    // before asking for B,G,R, which would otherwise expand grey to colour.
+    if (d.cinfo.num_components != 3 || d.cinfo.out_color_space != JCS_RGB) return false;
+#ifdef JCS_EXTENSIONS
+    d.cinfo.out_color_space = JCS_EXT_BGR;
+    const bool swap = false;
+#else
+    const bool swap = true;
+#endif
+    jpeg_start_decompress(&d.cinfo);
+    if (d.cinfo.output_components != 3) return false;
+    width = int(d.cinfo.output_width);
+    height = int(d.cinfo.output_height);
+    if (width <= 0 || height <= 0 || width > DIB_MAX_SIDE_PX || height > DIB_MAX_SIDE_PX) return false;
+    const std::int64_t stride = dib_layout_stride(width, 24);
+    const std::int64_t total = DIB_HEADER_SIZE + stride * height;
+    if (total > DIB_MAX_BLOCK_BYTES) return false;
+    block = static_cast<std::uint8_t*>(dib_mem_alloc(std::size_t(total)));
+    if (!block) return false;
+    std::uint8_t* rows = block + DIB_HEADER_SIZE;
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        // Scanline n is the top-based row n, stored bottom-up.
+        JSAMPROW row = rows + stride * (height - 1 - std::int64_t(d.cinfo.output_scanline));
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return false;
+        if (swap)
+            for (int x = 0; x < width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return true;
+}
+
+}  // namespace
+
+void* img_read_jpeg(const char* path, int* width, int* height, int* components) {
+    if (!path) return nullptr;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    Decode d{};
+    std::uint8_t* block = nullptr;
+    int w = 0, h = 0;
+    const bool ok = decode_jpeg(f, d, block, w, h);
+    if (d.err.created) jpeg_destroy_decompress(&d.cinfo);
+    std::fclose(f);
+    if (!ok) {
+        dib_mem_free(block);
+        return nullptr;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    if (components) *components = 3;
+    return block;
+}
+
+}  // namespace raster

@@ -1,0 +1,411 @@
+// Region builders: polygons, circles, ellipses, sectors, rounded rectangles and Bezier outlines.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "raster/draw/draw.h"
+#include "raster/draw/geometry.h"
+#include "raster/region/region.h"
+
+namespace raster {
+
+namespace {
+
+constexpr float VERTEX_TOLERANCE = 0.01f;
+constexpr int NONE_FOUND = -1000000;
+
+rgn_cell_word& cell(rgn_region* r, int bx, int by) {
+    return r->cells[std::size_t(by) * std::size_t(r->width) + std::size_t(bx)];
+}
+
+// Marks canvas cells [x0, x1] of canvas row y inside, clipped to the box.
+void fill_span(rgn_region* r, int y, int x0, int x1) {
+    const int by = y - r->y;
+    if (by < 0 || by >= r->height) return;
+    const int from = std::max(x0 - r->x, 0), to = std::min(x1 - r->x, r->width - 1);
+    for (int bx = from; bx <= to; ++bx) cell(r, bx, by) = RGN_INSIDE;
+}
+
+bool same_point(const dib_point& a, const dib_point& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+struct Crossing {
+    bool active;
+    bool at_vertex;
+    int edge;
+    float x;
+    bool excluded;
+};
+
+// Scan conversion of a closed polygon (last point equal to the first) into inside cells. Vertices on a
+// row count once where the outline passes through, twice at a peak above the row and not at all at a
+// peak below it, so that spans pair up as the even-odd rule expects.
+void scan_polygon(rgn_region* r, const std::vector<dib_point>& p) {
+    const int edges = int(p.size()) - 1;
+    std::vector<Crossing> rec;
+    for (int k = r->y + r->height - 1; k >= r->y; --k) {
+        rec.clear();
+        for (int i = 0; i < edges; ++i) {
+            if (p[i].y == k && p[i + 1].y == k) {
+                rec.push_back({true, false, i, float(p[i].x), true});
+                rec.push_back({true, false, i, float(p[i + 1].x), true});
+            }
+        }
+        for (int i = 0; i < edges; ++i) {
+            const rgn_edge e{p[i].x, p[i].y, p[i + 1].x, p[i + 1].y};
+            if (e.y0 == e.y1) continue;
+            float xs[2];
+            if (rgn_edge_cross(e, k, xs) != 1) continue;
+            const float x = xs[0];
+            const dib_point* vertex = nullptr;
+            const dib_point* other = nullptr;
+            if (std::fabs(x - float(e.x0)) <= VERTEX_TOLERANCE && k == e.y0) {
+                vertex = &p[i];
+                other = &p[i + 1];
+            } else if (std::fabs(x - float(e.x1)) <= VERTEX_TOLERANCE && k == e.y1) {
+                vertex = &p[i + 1];
+                other = &p[i];
+            }
+            if (vertex == nullptr) {
+                rec.push_back({true, false, i, x, false});
+                continue;
+            }
+            bool matched = false;
+            for (std::size_t j = 0; j < rec.size() && !matched; ++j) {
+                Crossing& c = rec[j];
+                if (!c.active || std::fabs(c.x - x) > VERTEX_TOLERANCE) continue;
+                if (c.excluded) {
+                    // A vertex joining a horizontal run counts, like a vertex between two sloped
+                    // edges, exactly when this edge's other end lies above the row. Dropping it would
+                    // leave the row between two runs empty: a hole line through the region.
+                    const dib_point& a = p[c.edge];
+                    const dib_point& b = p[c.edge + 1];
+                    if (!same_point(a, *vertex) && !same_point(b, *vertex)) continue;
+                    matched = true;
+                    if (other->y < k) rec.push_back({true, false, i, x, false});
+                } else if (!c.at_vertex) {
+                    const dib_point& a = p[c.edge];
+                    const dib_point& b = p[c.edge + 1];
+                    if (c.edge == i || (!same_point(a, *vertex) && !same_point(b, *vertex))) continue;
+                    const dib_point& other2 = same_point(a, *vertex) ? b : a;
+                    matched = true;
+                    const bool this_above = other->y < k;
+                    if (other2.y == k || (other2.y < k) != this_above) continue;  // passes through: once
+                    if (!this_above) {
+                        c.active = false;  // a peak below the row: not at all
+                    } else {
+                        rec.push_back({true, true, i, x, false});  // a peak above: twice
+                    }
+                } else {
+                    matched = true;
+                    if (other->y < k) rec.push_back({true, false, i, x, false});
+                }
+            }
+            if (!matched) rec.push_back({true, false, i, x, false});
+        }
+        // Pair the active crossings left to right (selection keeps ties in order).
+        std::vector<char> used(rec.size(), 0);
+        float pending = 0.0f;
+        bool have_pending = false;
+        for (;;) {
+            int best = NONE_FOUND;
+            for (std::size_t j = 0; j < rec.size(); ++j) {
+                if (used[j] || !rec[j].active || rec[j].excluded) continue;
+                if (best == NONE_FOUND || rec[j].x < rec[std::size_t(best)].x) best = int(j);
+            }
+            if (best == NONE_FOUND) break;
+            used[std::size_t(best)] = 1;
+            const float x = rec[std::size_t(best)].x;
+            if (!have_pending) {
+                pending = x;
+                have_pending = true;
+                continue;
+            }
+            have_pending = false;
+            if (std::fabs(x - pending) <= VERTEX_TOLERANCE) {
+                fill_span(r, k, geo_round(x), geo_round(x));
+            } else {
+                fill_span(r, k, geo_round(pending), geo_round(x));
+            }
+        }
+    }
+}
+
+bool is_axis_rectangle(const dib_point* p) {
+    return (p[2].x == p[1].x && p[1].y == p[0].y && p[3].x == p[0].x && p[3].y == p[2].y) ||
+           (p[2].x == p[3].x && p[3].y == p[0].y && p[1].x == p[0].x && p[1].y == p[2].y);
+}
+
+void set_shape(rgn_region* r, int kind, int cx, int cy, int rx, int ry, int corner, int start, int sweep) {
+    rgn_clear_shape(r);
+    r->kind = kind;
+    const int params[7] = {cx, cy, rx, ry, corner, start, sweep};
+    std::copy(std::begin(params), std::end(params), r->params);
+}
+
+}  // namespace
+
+rgn_region* rgn_from_polygon(const dib_point* points, int count) {
+    if (points == nullptr || count <= 0) return nullptr;
+    std::vector<dib_point> p(points, points + count);
+    if (!same_point(p.back(), p.front())) p.push_back(p.front());
+    // A closed outline needs three corners: two points closed give a there-and-back line.
+    if (p.size() < 4) return nullptr;
+    int min_x = p[0].x, max_x = p[0].x, min_y = p[0].y, max_y = p[0].y;
+    for (const dib_point& q : p) {
+        min_x = std::min(min_x, q.x);
+        max_x = std::max(max_x, q.x);
+        min_y = std::min(min_y, q.y);
+        max_y = std::max(max_y, q.y);
+    }
+    const std::int64_t w = std::int64_t(max_x) - min_x + 1, h = std::int64_t(max_y) - min_y + 1;
+    if (w > DIB_MAX_SIDE_PX * 2 || h > DIB_MAX_SIDE_PX * 2) return nullptr;
+    rgn_region* r = rgn_alloc(int(w), int(h), min_x, min_y);
+    if (r == nullptr) return nullptr;
+    scan_polygon(r, p);
+    rgn_border_cal collector;
+    collector.reset(r);
+    for (std::size_t i = 0; i + 1 < p.size(); ++i)
+        rgn_edge_aa(r, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, &collector);
+    collector.commit();
+    rgn_set_outline(count, r, count == 4 && is_axis_rectangle(points) ? RGN_KIND_RECTANGLE : RGN_KIND_POLYGON,
+                    points);
+    return r;
+}
+
+rgn_region* rgn_circle(int cx, int cy, int r) {
+    if (r <= 0) r = 1;
+    if (r > DIB_MAX_SIDE_PX) return nullptr;
+    rgn_region* region = rgn_alloc(2 * r + 1, 2 * r + 1, cx - r, cy - r);
+    if (region == nullptr) return nullptr;
+    rgn_border_cal collector;
+    collector.reset(region);
+    rgn_circle_edge(region, cx, cy, r, &collector);
+    collector.commit();
+    for (int i = r; i >= -r; --i) {
+        const float e = std::sqrt(float(r) * float(r) - float(i) * float(i));
+        fill_span(region, cy + i, cx + geo_round(-e), cx + geo_round(e));
+    }
+    set_shape(region, RGN_KIND_ELLIPSE, cx, cy, r, r, 0, 0, 0);
+    return region;
+}
+
+rgn_region* rgn_ellipse(int cx, int cy, int rx, int ry) {
+    rx = std::max(rx, 1);
+    ry = std::max(ry, 1);
+    if (rx == ry) return rgn_circle(cx, cy, rx);
+    const float q = float(std::min(rx, ry)) / float(std::max(rx, ry));
+    return q > 0.5f ? rgn_ellipse_aa(cx, cy, rx, ry) : rgn_ellipse_flat(cx, cy, rx, ry);
+}
+
+rgn_region* rgn_ellipse_aa(int cx, int cy, int rx, int ry) {
+    rx = std::max(rx, 1);
+    ry = std::max(ry, 1);
+    if (rx == ry) return rgn_circle(cx, cy, rx);
+    if (rx > DIB_MAX_SIDE_PX || ry > DIB_MAX_SIDE_PX) return nullptr;
+    rgn_region* region = rgn_alloc(2 * rx + 1, 2 * ry + 1, cx - rx, cy - ry);
+    if (region == nullptr) return nullptr;
+    const int g = std::max(rx, ry);
+    rgn_region* circle = rgn_circle(0, 0, g);
+    if (circle == nullptr) {
+        rgn_free(region);
+        return nullptr;
+    }
+    const float fx = float(rx) / float(g), fy = float(ry) / float(g);
+    auto map_x = [&](int i) { return geo_round(float(rx) + fx * float(i - g)); };
+    auto map_y = [&](int j) { return geo_round(float(ry) + fy * float(j - g)); };
+    // Several circle cells land on one ellipse cell along the shorter axis; empty ones are not copied,
+    // so that a later empty cell cannot punch a hole into the rim or the interior.
+    for (int j = 0; j < circle->height; ++j) {
+        const int ty = map_y(j);
+        if (ty < 0 || ty >= region->height) continue;
+        for (int i = 0; i < circle->width; ++i) {
+            const rgn_cell_word w = cell(circle, i, j);
+            const int tx = map_x(i);
+            if (w != 0 && tx >= 0 && tx < region->width) cell(region, tx, ty) = w;
+        }
+    }
+    rgn_border_cal collector;
+    collector.reset(region);
+    for (int n = 0; n < circle->cell_count; ++n) {
+        const rgn_cell_entry& e = circle->cell_list[n];
+        collector.add_box(map_x(e.x), map_y(e.y), e.word);
+    }
+    collector.commit();
+    rgn_free(circle);
+    set_shape(region, RGN_KIND_ELLIPSE, cx, cy, rx, ry, 0, 0, 0);
+    return region;
+}
+
+rgn_region* rgn_ellipse_flat(int cx, int cy, int rx, int ry) {
+    rx = std::max(rx, 1);
+    ry = std::max(ry, 1);
+    if (rx > DIB_MAX_SIDE_PX || ry > DIB_MAX_SIDE_PX) return nullptr;
+    rgn_region* region = rgn_alloc(2 * rx + 1, 2 * ry + 1, cx - rx, cy - ry);
+    if (region == nullptr) return nullptr;
+    const float rx2 = float(rx) * float(rx), ry2 = float(ry) * float(ry);
+    for (int y = region->y + region->height - 1; y >= region->y; --y) {
+        const float h = float(y - cy);
+        const float o = rx2 * (1.0f - h * h / ry2);
+        if (o < 0.0f) continue;
+        const float s = std::sqrt(o);
+        fill_span(region, y, geo_round(float(cx) - s), geo_round(float(cx) + s));
+    }
+    auto plot4 = [&](int x, int y) {
+        rgn_put_cell(region, cx + x, cy + y, RGN_FULL_ALPHA, nullptr);
+        rgn_put_cell(region, cx - x, cy + y, RGN_FULL_ALPHA, nullptr);
+        rgn_put_cell(region, cx + x, cy - y, RGN_FULL_ALPHA, nullptr);
+        rgn_put_cell(region, cx - x, cy - y, RGN_FULL_ALPHA, nullptr);
+    };
+    rgn_put_cell(region, cx, cy + ry, RGN_FULL_ALPHA, nullptr);
+    rgn_put_cell(region, cx, cy - ry, RGN_FULL_ALPHA, nullptr);
+    // Midpoint ellipse walk: region 1 while the slope is shallow, region 2 down to the x axis.
+    int x = 0, y = ry;
+    float p = ry2 + rx2 * (0.25f - float(ry));
+    while (rx2 * (float(y) - 0.5f) > ry2 * float(x + 1)) {
+        ++x;
+        if (p < 0.0f) {
+            p += ry2 * float(2 * x + 1);
+        } else {
+            --y;
+            p += ry2 * float(2 * x + 1) - 2.0f * rx2 * float(y);
+        }
+        plot4(x, y);
+    }
+    p = rx2 * float(y - 1) * float(y - 1) + ry2 * (float(x) + 0.5f) * (float(x) + 0.5f) - rx2 * ry2;
+    while (y > 0) {
+        --y;
+        if (p > 0.0f) {
+            p += rx2 * float(1 - 2 * y);
+        } else {
+            ++x;
+            p += ry2 * float(2 * x) + rx2 * float(1 - 2 * y);
+        }
+        plot4(x, y);
+    }
+    {
+        rgn_dealwith_cal scope(region);
+        rgn_resample_cells(scope.region);
+        rgn_build_cell_list(scope.region);
+    }
+    set_shape(region, RGN_KIND_ELLIPSE, cx, cy, rx, ry, 0, 0, 0);
+    return region;
+}
+
+rgn_region* rgn_sector(int cx, int cy, int r, int start, int sweep) {
+    if (sweep <= 0) return nullptr;
+    if (sweep > 359) return rgn_circle(cx, cy, r);
+    start = geo_deg_norm(start);
+    r = std::max(r, 1);
+    if (r > DIB_MAX_SIDE_PX) return nullptr;
+    float min_x = 2.0f * float(r), min_y = 2.0f * float(r), max_x = -2.0f * float(r),
+          max_y = -2.0f * float(r);
+    auto take = [&](float px, float py) {
+        min_x = std::min(min_x, px);
+        max_x = std::max(max_x, px);
+        min_y = std::min(min_y, py);
+        max_y = std::max(max_y, py);
+    };
+    take(0.0f, 0.0f);
+    for (int a = start; a < start + sweep; ++a) {
+        const float rad = float(a) * GEO_PI / 180.0f;
+        take(float(r) * std::cos(rad), -float(r) * std::sin(rad));
+    }
+    const int bx0 = geo_round(min_x), bx1 = geo_round(max_x), by0 = geo_round(min_y), by1 = geo_round(max_y);
+    rgn_region* region = rgn_alloc(bx1 - bx0 + 4, by1 - by0 + 4, cx + bx0 - 2, cy + by0 - 2);
+    if (region == nullptr) return nullptr;
+    rgn_border_cal collector;
+    collector.reset(region);
+    rgn_sector_edge(region, cx, cy, r, start, sweep, &collector);
+    const dib_point a = circle_point(cx, cy, r, start);
+    const dib_point b = circle_point(cx, cy, r, start + sweep);
+    rgn_edge_aa(region, cx, cy, a.x, a.y, &collector);
+    rgn_edge_aa(region, cx, cy, b.x, b.y, &collector);
+    collector.commit();
+    const bool quadrant = sweep == 90 && start % 90 == 0;
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            if (dx * dx + dy * dy > r * r) continue;
+            bool in = false;
+            if (quadrant) {
+                switch (start) {
+                    case 0:
+                        in = dx >= 0 && dy <= 0;
+                        break;
+                    case 90:
+                        in = dx <= 0 && dy <= 0;
+                        break;
+                    case 180:
+                        in = dx <= 0 && dy >= 0;
+                        break;
+                    default:
+                        in = dx >= 0 && dy >= 0;
+                        break;
+                }
+            } else {
+                in = arc_contains(offset_degrees(dx, dy), start, sweep);
+            }
+            if (in) fill_span(region, cy + dy, cx + dx, cx + dx);
+        }
+    }
+    set_shape(region, RGN_KIND_SECTOR, cx, cy, r, r, 0, start, sweep);
+    return region;
+}
+
+rgn_region* rgn_round_rect(int cx, int cy, int half_width, int half_height, int radius) {
+    const int hw = std::max(half_width, 4), hh = std::max(half_height, 4);
+    if (hw > DIB_MAX_SIDE_PX || hh > DIB_MAX_SIDE_PX) return nullptr;
+    const int R = std::max(std::min(radius, std::min(hw, hh) - 2), 2);
+    rgn_region* region = rgn_alloc(2 * hw + 1, 2 * hh + 1, cx - hw, cy - hh);
+    if (region == nullptr) return nullptr;
+    const int x0 = cx - hw, x1 = cx + hw, y0 = cy - hh, y1 = cy + hh;
+    rgn_border_cal collector;
+    collector.reset(region);
+    rgn_sector_edge(region, x0 + R, y0 + R, R, 90, 90, &collector);
+    rgn_edge_aa(region, x0 + R, y0, x1 - R, y0, &collector);
+    rgn_sector_edge(region, x1 - R, y0 + R, R, 0, 90, &collector);
+    rgn_edge_aa(region, x1, y0 + R, x1, y1 - R, &collector);
+    rgn_sector_edge(region, x1 - R, y1 - R, R, 270, 90, &collector);
+    rgn_edge_aa(region, x0 + R, y1, x1 - R, y1, &collector);
+    rgn_sector_edge(region, x0 + R, y1 - R, R, 180, 90, &collector);
+    rgn_edge_aa(region, x0, y1 - R, x0, y0 + R, &collector);
+    collector.commit();
+    // Interior in box coordinates: four quarter discs, the top and bottom bands between them and the
+    // middle band across.
+    const int W = 2 * hw, H = 2 * hh;
+    auto inside = [&](int bx, int by) {
+        if (bx >= 0 && by >= 0 && bx <= W && by <= H) cell(region, bx, by) = RGN_INSIDE;
+    };
+    const int centres[4][4] = {{R, R, -1, -1}, {W - R, R, 1, -1}, {R, H - R, -1, 1}, {W - R, H - R, 1, 1}};
+    for (const auto& c : centres) {
+        for (int dy = 0; dy <= R; ++dy) {
+            for (int dx = 0; dx <= R; ++dx) {
+                if (dx * dx + dy * dy <= R * R) inside(c[0] + c[2] * dx, c[1] + c[3] * dy);
+            }
+        }
+    }
+    for (int by = 0; by <= R; ++by) {
+        for (int bx = R; bx <= W - R; ++bx) {
+            inside(bx, by);
+            inside(bx, H - by);
+        }
+    }
+    for (int by = R; by <= H - R; ++by) {
+        for (int bx = 0; bx <= W; ++bx) inside(bx, by);
+    }
+    set_shape(region, RGN_KIND_ROUND_RECT, cx, cy, hw, hh, R, 0, 0);
+    return region;
+}
+
+rgn_region* rgn_from_bezier(BezierLayout layout, const dib_point* points, int n) {
+    const std::unique_ptr<dib_zorb_ipoint> flat = dib_polybezier_points(n, points, layout);
+    if (flat == nullptr || flat->count() == 0) return nullptr;
+    rgn_region* r = rgn_from_polygon(flat->items(), flat->count());
+    if (r == nullptr) return nullptr;
+    rgn_set_outline(n, r, RGN_KIND_BEZIER, points);
+    r->extra = layout == BezierLayout::Separate ? 1 : 0;
+    return r;
+}
+
+}  // namespace raster
