@@ -33,12 +33,12 @@ CTouchDevice::CTouchDevice(CDeviceProfile& profile, CCmosFile& cmos, platform::H
     : CDeviceLink(profile, cmos, clock),
       m_services(services),
       m_port(backend, profile, cmos),
-      m_point_count(profile.values().calib_point_count),
-      m_hold(services.registry),
-      m_rule(services.foreground, services.class_list, &m_hold, clock) {
+      m_point_count(profile.values().calib_point_count) {
     m_mapper.SetGridSize(m_point_count);
+    SetNotifyWindow(services.loop, services.main_window);
 }
 
+// The link's threads call this object's overrides, so they stop before any of it goes.
 CTouchDevice::~CTouchDevice() {
     ClosePort();
 }
@@ -63,6 +63,9 @@ int CTouchDevice::IsDevicePresent() {
 }
 
 int CTouchDevice::ClosePort() {
+    // The reading threads use the port: they are stopped and joined before it closes, never after.
+    StopProcessData();
+    StopProcessDataThread();
     if (m_port.IsOpen()) m_port.Close();
     DetachPort();
     return 1;
@@ -71,6 +74,7 @@ int CTouchDevice::ClosePort() {
 void CTouchDevice::SetAlignWindow(platform::WindowId window) {
     m_align_window.store(window);
     m_lens_enabled.store(window == platform::NO_WINDOW);
+    set_lens_flag(window == platform::NO_WINDOW);
 }
 
 void CTouchDevice::set_monitors(std::span<const MonitorInfo> monitors) {
@@ -158,7 +162,8 @@ void CTouchDevice::OnSinglePoint(float x, float y, int event) {
 }
 
 void CTouchDevice::RouteContact(float x, float y, int event, int id) {
-    if (m_rule.WatchForegroundWindow()) {
+    WatchForegroundWindow();
+    if (mouse_mode()) {
         if (id == 0) MouseTrack(x, y, event);
         return;
     }

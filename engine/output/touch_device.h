@@ -21,13 +21,10 @@
 #include "engine/class_list.h"
 #include "engine/device_link.h"
 #include "engine/hid_port.h"
-#include "engine/output/foreground_rule.h"
 #include "engine/output/smoothing.h"
-#include "engine/output/touch_hold.h"
 #include "engine/output/touch_messages.h"
 #include "engine/output/virtual_touch.h"
 #include "platform/message.h"
-#include "platform/registry.h"
 #include "platform/xinput/pointer_output.h"
 
 namespace engine {
@@ -39,14 +36,13 @@ inline constexpr int RECALIBRATE_SQUARE_PX = 4;
 inline constexpr int RECALIBRATE_MIN_SAMPLES = 10;
 inline constexpr platform::TickMs INPUT_BLOCKED_REPORT_MS = 60000;
 
-// What the device object reaches outside itself; any pointer may be null (that service is absent).
+// What the device object reaches outside itself; any pointer may be null (that service is absent). The
+// window in front, the class list and the press-and-hold setting are the link's (SetForegroundSource,
+// SetClassList, SetTouchHoldRegistry).
 struct OutputServices {
     platform::MessageLoop* loop = nullptr;
     platform::WindowId main_window = platform::NO_WINDOW;
     platform::PointerOutput* pointer = nullptr;
-    platform::ForegroundSource* foreground = nullptr;
-    platform::Registry* registry = nullptr;
-    const CClassList* class_list = nullptr;
 };
 
 class CTouchDevice : public CDeviceLink {
@@ -86,9 +82,6 @@ public:
     MonitorRects monitors() const;
     void set_detect_rect(const PixelRect& r);
     PixelRect detect_rect() const;
-
-    CTouchModeHold& touch_hold() { return m_hold; }
-    bool mouse_mode() const { return m_rule.mouse_mode(); }
 
 private:
     struct LastPoint {
@@ -151,8 +144,6 @@ private:
     std::array<SmoothState, MG_MPP_POINTS_CNT> m_smooth{};
     MouseTrackState m_mouse;
     BoundsState m_bounds;
-    CTouchModeHold m_hold;
-    CForegroundRule m_rule;
 };
 
 }  // namespace engine

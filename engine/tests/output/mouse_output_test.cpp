@@ -18,7 +18,7 @@ struct Ev {
 
 std::vector<Ev> events(const Rig& rig) {
     std::vector<Ev> out;
-    for (const auto& e : rig.pointer.events) out.push_back({e.x, e.y, e.flags});
+    for (const auto& e : rig.pointer.events()) out.push_back({e.x, e.y, e.flags});
     return out;
 }
 
@@ -104,12 +104,12 @@ TEST(MouseOutput, ResterOutsideTheAreaAsksForRecalibration) {
     int asks = 0;
     for (const Posted& p : rig.main_posts()) asks += p.msg == WM_DEVICE_RECALIBRATE;
     EXPECT_EQ(asks, 1);
-    EXPECT_TRUE(rig.pointer.events.empty()) << "nothing outside the area reaches the pointer";
+    EXPECT_TRUE(rig.pointer.events().empty()) << "nothing outside the area reaches the pointer";
 }
 
 TEST(MouseOutput, BlockedInputIsReportedOncePerMinute) {
     Rig rig;
-    rig.pointer.works = false;
+    rig.pointer.set_works(false);
     rig.device->OnSinglePoint(400, 300, PRESENT);
     rig.device->OnSinglePoint(410, 300, PRESENT);
     rig.clock.advance(59'000);
@@ -127,7 +127,7 @@ TEST(MouseOutput, AlignmentWindowTakesTheMousePoints) {
     rig.device->SetAlignWindow(rig.align_id);
     rig.device->OnSinglePoint(400, 300, PRESENT);
     rig.device->OnSinglePoint(400, 300, UP);
-    EXPECT_TRUE(rig.pointer.events.empty());
+    EXPECT_TRUE(rig.pointer.events().empty());
     const std::uintptr_t p = (400u << 16) | 300u;
     EXPECT_EQ(rig.align_posts(),
               (std::vector<Posted>{
@@ -141,7 +141,7 @@ TEST(ClassListRule, TheWindowInFrontChoosesMouseOrTouch) {
 
     // A listed mouse window in front: contact 0 drives the pointer, the others are dropped, and
     // press-and-hold is on.
-    rig.foreground.window = {11, "slides", "Slides", false};
+    rig.foreground.publish({11, "Slides", false});
     rig.device->OnMultiPoint(400, 300, PRESENT, 0);
     rig.device->OnMultiPoint(500, 300, PRESENT, 1);
     rig.device->OnMultiPoint(410, 300, PRESENT, 0);
@@ -154,47 +154,26 @@ TEST(ClassListRule, TheWindowInFrontChoosesMouseOrTouch) {
     rig.device->OnMultiPoint(410, 300, UP, 0);
     rig.device->OnMultiPoint(510, 300, UP, 1);
 
-    // A listed touch window: touch output, press-and-hold off. The window is asked for at most every
-    // 100 ms.
+    // A listed touch window: touch output, press-and-hold off.
     rig.clear();
-    rig.foreground.window = {12, "board", "Board", false};
-    rig.clock.advance(FOREGROUND_POLL_MS);
+    rig.foreground.publish({12, "Board", false});
     rig.device->OnMultiPoint(400, 300, PRESENT, 0);
     rig.device->OnMultiPoint(410, 300, PRESENT, 0);
     EXPECT_FALSE(rig.device->mouse_mode());
-    EXPECT_TRUE(rig.pointer.events.empty());
+    EXPECT_TRUE(rig.pointer.events().empty());
     EXPECT_EQ(rig.sent().size(), 2u);
     EXPECT_EQ(hold_value(rig), 0u);
 
     // An unlisted window: touch, and press-and-hold restored because it read 0.
-    rig.foreground.window = {13, "editor", "Editor", false};
-    rig.clock.advance(FOREGROUND_POLL_MS);
+    rig.foreground.publish({13, "Editor", false});
     rig.device->OnMultiPoint(420, 300, PRESENT, 0);
     EXPECT_FALSE(rig.device->mouse_mode());
     EXPECT_EQ(hold_value(rig), 1u);
 
     // A minimised listed window in front does not switch.
-    rig.foreground.window = {14, "slides", "Slides", true};
-    rig.clock.advance(FOREGROUND_POLL_MS);
+    rig.foreground.publish({14, "Slides", true});
     rig.device->OnMultiPoint(430, 300, PRESENT, 0);
     EXPECT_FALSE(rig.device->mouse_mode());
-}
-
-TEST(TouchModeHold, RegistryValue) {
-    platform::MemoryRegistry reg;
-    platform::ScopedCapture log;
-    CTouchModeHold hold(&reg);
-    EXPECT_EQ(hold.ReadTouchModeHold(), 0);
-    EXPECT_TRUE(log.contains("Get Reg Touch Fialed"));
-    EXPECT_EQ(hold.SetTouchModeHold(0, 3000), 1);
-    EXPECT_EQ(hold.ReadTouchModeHold(), 1);
-    EXPECT_EQ(hold.remembered(), 0);
-    ASSERT_TRUE(reg.write(platform::RegistryRoot::CurrentUser, TOUCH_HOLD_KEY, TOUCH_HOLD_VALUE, 7u));
-    EXPECT_EQ(hold.ReadTouchModeHold(), 1);
-    EXPECT_EQ(hold.remembered(), 0) << "a value other than 0 or 1 leaves the remembered one";
-    CTouchModeHold none(nullptr);
-    EXPECT_EQ(none.SetTouchModeHold(1, 3000), 0);
-    EXPECT_TRUE(log.contains("Modify Reg Touch Fialed"));
 }
 
 TEST(TouchDevice, OpenAndClose) {

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "engine/output/foreground_snapshot.h"
 #include "engine/output/touch_device.h"
 #include "engine/profile_text.h"
 #include "fingerlink/environment.h"
@@ -30,21 +32,32 @@ public:
     std::vector<Posted> got;
 };
 
+// Called on the engine's thread in the end-to-end tests, read on the test's: every access is locked.
 class FakePointer final : public platform::PointerOutput {
 public:
     bool send(const platform::PointerEvent& e) override {
-        events.push_back(e);
-        return works;
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(e);
+        return m_works;
     }
-    bool send_key(std::uint32_t, bool) override { return works; }
-    std::vector<platform::PointerEvent> events;
-    bool works = true;
-};
+    bool send_key(std::uint32_t, bool) override { return m_works; }
+    std::vector<platform::PointerEvent> events() const {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
+    void set_works(bool w) {
+        std::lock_guard lock(m_mutex);
+        m_works = w;
+    }
 
-class FakeForeground final : public platform::ForegroundSource {
-public:
-    platform::ForegroundWindow foreground() override { return window; }
-    platform::ForegroundWindow window;
+private:
+    mutable std::mutex m_mutex;
+    std::vector<platform::PointerEvent> m_events;
+    bool m_works = true;
 };
 
 // One decoded touch contact: status 7 touching / 6 lifted, id, and the position in screen pixels as the
@@ -78,14 +91,16 @@ struct Rig {
     platform::WindowId main_id = loop.add_window(main_window);
     platform::WindowId align_id = loop.add_window(align_window);
     FakePointer pointer;
-    FakeForeground foreground;
+    engine::CForegroundSnapshot foreground;
     platform::MemoryRegistry registry;
     fl_test::FakeBackend touch_backend;
     std::shared_ptr<const fingerlink::Environment> previous_env;
     platform::ScopedCapture log;
     std::unique_ptr<engine::CTouchDevice> device;
 
-    explicit Rig(float smoothing_weight = 1.0f) {
+    // `device_clock` drives the device object (and its threads); the manual one unless a test runs the
+    // link's threads, whose release time-outs need time to pass.
+    explicit Rig(float smoothing_weight = 1.0f, platform::Clock* device_clock = nullptr) {
         touch_backend.add("hid:vmt0", 0xAAAA, 0xBBBB);
         auto env = std::make_shared<fingerlink::Environment>();
         env->hid = &touch_backend;
@@ -99,10 +114,11 @@ struct Rig {
         s.loop = &loop;
         s.main_window = main_id;
         s.pointer = &pointer;
-        s.foreground = &foreground;
-        s.registry = &registry;
-        s.class_list = &class_list;
-        device = std::make_unique<engine::CTouchDevice>(profile, cmos, backend, s, clock);
+        device = std::make_unique<engine::CTouchDevice>(profile, cmos, backend, s,
+                                                        device_clock ? *device_clock : clock);
+        device->SetForegroundSource(&foreground);
+        device->SetClassList(&class_list);
+        device->SetTouchHoldRegistry(&registry);
         calibrate();
     }
     ~Rig() {
@@ -146,7 +162,7 @@ struct Rig {
         loop.pump();
         main_window.got.clear();
         align_window.got.clear();
-        pointer.events.clear();
+        pointer.clear();
         std::lock_guard lock(touch_backend.state->mutex);
         touch_backend.state->received.clear();
     }

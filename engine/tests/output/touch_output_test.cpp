@@ -160,7 +160,7 @@ TEST(TouchOutput, NothingGoesOutWithoutAKnownScreen) {
     rig.device->OnSinglePoint(400, 300, PRESENT);
     rig.device->OnSinglePoint(410, 300, PRESENT);
     EXPECT_TRUE(rig.sent().empty());
-    EXPECT_TRUE(rig.pointer.events.empty());
+    EXPECT_TRUE(rig.pointer.events().empty());
 }
 
 TEST(Smooth, WeightDeadZoneAndJumps) {
