@@ -58,6 +58,16 @@ kest_file_canvas::~kest_file_canvas() {
     raster::dib_free(m_image);
 }
 
+std::unique_ptr<document_view> make_file_canvas(const kest_desktop* desktop, app_notify* notify) {
+    return std::make_unique<kest_file_canvas>(desktop, notify);
+}
+
+void kest_file_canvas::buffer_origin(int& x, int& y) const {
+    const raster::RECT r = m_desktop ? m_desktop->rect() : raster::RECT{};
+    x = r.left;
+    y = r.top;
+}
+
 int kest_file_canvas::buffer_width() const {
     return m_desktop ? m_desktop->width() : 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/desk/kest_desktop.h"
+#include "board/document/document_view.h"
 #include "board/notify.h"
 #include "platform/message.h"
 #include "raster/dib/packed_dib.h"
@@ -15,7 +16,7 @@ namespace board {
 
 enum class zoom_direction : std::uint8_t { In, Out };
 
-class kest_file_canvas {
+class kest_file_canvas : public document_view {
 public:
     // Mapped coordinates outside the 32-bit range.
     static constexpr std::int32_t OUT_OF_RANGE = INT32_MIN;
@@ -25,18 +26,18 @@ public:
     // outlive the view; either may be null (nothing posted, an empty back buffer).
     kest_file_canvas(const kest_desktop* desktop, app_notify* notify)
         : m_desktop(desktop), m_notify(notify) {}
-    virtual ~kest_file_canvas();
+    ~kest_file_canvas() override;
     kest_file_canvas(const kest_file_canvas&) = delete;
     kest_file_canvas& operator=(const kest_file_canvas&) = delete;
 
-    void set_page_size(int width, int height);
-    void reset_view();
-    void attach(platform::WindowId window);
+    void set_page_size(int width, int height) override;
+    void reset_view() override;
+    void attach(platform::WindowId window) override;
 
-    void page_to_screen(int& x, int& y) const;
-    void screen_to_page(int& x, int& y) const;
+    void page_to_screen(int& x, int& y) const override;
+    void screen_to_page(int& x, int& y) const override;
     void screen_to_page_float(float& x, float& y) const;
-    void page_rect_to_screen(raster::RECT& rect) const;
+    void page_rect_to_screen(raster::RECT& rect) const override;
     void screen_rect_to_page(raster::RECT& rect) const;
     float scale_to_screen(float length) const;
     float scale_to_page(float length) const;
@@ -47,18 +48,19 @@ public:
     int pan_by(int start_pan_x, int start_pan_y, int& screen_dx, int& screen_dy);
     void zoom_at(int client_x, int client_y, zoom_direction direction);
     int visible_rects(raster::RECT& buffer_rect, raster::RECT& page_rect,
-                      const raster::RECT* client_rect) const;
-    void render_rect(const raster::RECT* client_rect);
+                      const raster::RECT* client_rect) const override;
+    void buffer_origin(int& x, int& y) const override;
+    void render_rect(const raster::RECT* client_rect) override;
 
-    raster::packed_dib* page_image() { return m_has_image ? m_image : nullptr; }
+    raster::packed_dib* page_image() override { return m_has_image ? m_image : nullptr; }
     const raster::packed_dib* page_image() const { return m_has_image ? m_image : nullptr; }
     bool has_image() const { return m_has_image; }
-    platform::WindowId window() const { return m_window; }
+    platform::WindowId window() const override { return m_window; }
     int page_width() const { return m_page_width; }
     int page_height() const { return m_page_height; }
     int pan_x() const { return m_pan_x; }
     int pan_y() const { return m_pan_y; }
-    int zoom() const { return m_zoom; }
+    int zoom() const override { return m_zoom; }
     int rotation() const { return m_rotation; }
     // For callers that own the view state directly (tests, a future rotation control).
     void set_view(int zoom, int pan_x, int pan_y, int rotation = 0);
@@ -89,6 +91,9 @@ private:
     int m_zoom = 1;
     int m_rotation = 0;
 };
+
+// A view for a document, over the back buffer and posting to the queue given.
+std::unique_ptr<document_view> make_file_canvas(const kest_desktop* desktop, app_notify* notify);
 
 // Rounds half away from zero; NaN and values outside int32 give OUT_OF_RANGE.
 std::int32_t view_round(double v);

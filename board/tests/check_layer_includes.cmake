@@ -1,0 +1,15 @@
+# The document, page, document file and undo code must not depend on the view or the tools: fails
+# when one of their files includes a header from those folders.
+set(failed "")
+foreach(folder page undo document)
+  file(GLOB_RECURSE files ${BOARD_DIR}/${folder}/*.h ${BOARD_DIR}/${folder}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^#include \"board/(view|desk|tools)/")
+    if(lines)
+      list(APPEND failed "${f}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "view or tool headers in document code:\n${failed}")
+endif()

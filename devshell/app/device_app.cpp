@@ -1,0 +1,101 @@
+#include "devshell/app/device_app.h"
+
+#include <memory>
+
+#include "devshell/app/basic_device.h"
+#include "devshell/app/qt_ports.h"
+#include "devshell/autostart_xdg.h"
+#include "devshell/command_line.h"
+#include "devshell/language_choice.h"
+#include "devshell/main_dlg.h"
+#include "devshell/settings.h"
+#include "devshell/shell_messages.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/hid.h"
+#include "platform/qt/application.h"
+#include "platform/qt/qt_message_loop.h"
+#include "platform/qt/single_instance.h"
+#include "tools/simdevice/sim_touch_device.h"
+
+namespace devshell {
+
+int CDeviceApp::InitInstance(int& argc, char** argv) {
+    platform::qt::Application app(argc, argv);
+
+    // A newer start ends the older copy, which then runs its own exit path (settings, whiteboard) before
+    // this copy reads anything.
+    const std::unique_ptr<platform::qt::SingleInstance> instance =
+        platform::qt::SingleInstance::claim("touchhost");
+    if (!instance) platform::debug_output("touchhost: running without the single-instance lock");
+
+    const std::filesystem::path folder = app.program_folder();
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine line = parse_command_line(arguments);
+
+    // The device: the real one, or the simulated one the way a new user can try the program.
+    std::shared_ptr<sim::SimTouchDevice> simulated;
+    std::unique_ptr<sim::SimHidBackend> sim_backend;
+    platform::HidBackend* backend = &platform::hidapi_backend();
+    if (line.simulate) {
+        simulated = std::make_shared<sim::SimTouchDevice>();
+        sim_backend = std::make_unique<sim::SimHidBackend>(simulated);
+        backend = sim_backend.get();
+        platform::debug_output("touchhost: running on the simulated touch device");
+    }
+
+    platform::qt::QtMessageLoop loop;
+    BasicDevice device(*backend, folder);
+    QtProcessPort processes;
+    XdgAutostart autostart;
+    // The tray needs the dialog's window id, which needs the dialog: the window is registered first.
+    struct Forward final : platform::MessageHandler {
+        platform::MessageHandler* target = nullptr;
+        void on_message(const platform::Message& m) override {
+            if (target) target->on_message(m);
+        }
+    } forward;
+    const platform::WindowId window = loop.add_window(forward);
+    QtTrayPort tray(loop, window);
+    LangLookup about_lang(folder / "Lang" / "ENU.xml");
+    QtDialogPort dialogs(about_lang);
+
+    CMainDlg dialog(folder, MainDlgPorts{loop, platform::SteadyClock::instance(), tray, device, processes,
+                                         autostart, dialogs});
+    dialog.set_window(window);
+    forward.target = &dialog;
+    device.attach(dialog);
+
+    const std::filesystem::path settings_file = resolve_settings_file(folder);
+    const IniFile ini = IniFile::load(settings_file);
+    DeviceSettings& settings = dialog.settings();
+    settings.points_valid = read_settings(ini, settings) == 1;
+    dialog.keyboard_command = ini.get("Linux", "OnScreenKeyboard").value_or("");
+
+    dialog.language_table() = build_language_table(folder);
+    settings.language =
+        choose_language(settings.language, platform::qt::system_language_id(), dialog.language_table());
+    const std::filesystem::path language_file =
+        dialog.language_table()[static_cast<std::size_t>(settings.language)].path;
+    dialog.set_language_file(language_file);
+    about_lang.set_file(language_file);
+
+    dialog.write_settings = [&] {
+        IniFile current = IniFile::load(settings_file);
+        write_settings(current, settings);
+        if (!current.save(settings_file))
+            platform::debug_output("touchhost: ini.config could not be written");
+    };
+    dialog.end_dialog = [&app](int code) { app.quit(code); };
+    if (instance) instance->on_quit_request([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
+    app.on_termination([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
+
+    dialog.OnInitDialog();
+    app.exec();
+    dialog.DestroyWindow();
+    dialog.write_settings();
+    loop.remove_window(window);
+    return 0;
+}
+
+}  // namespace devshell

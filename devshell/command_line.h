@@ -1,0 +1,16 @@
+#pragma once
+// The device program's command line. Like the system's standard parser it evaluates no option of its
+// own; the one switch added here runs the program on the simulated touch device.
+
+#include <string_view>
+#include <vector>
+
+namespace devshell {
+
+struct CommandLine {
+    bool simulate = false;  // --simulate
+};
+
+CommandLine parse_command_line(const std::vector<std::string_view>& arguments);  // without the program name
+
+}  // namespace devshell

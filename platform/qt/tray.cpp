@@ -1,0 +1,158 @@
+#include "platform/qt/tray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QHash>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <algorithm>
+
+#include "platform/debug_log.h"
+
+namespace platform::qt {
+namespace {
+
+constexpr int STRIP_WIDTH_PX = 20;
+constexpr int TEXT_INDENT_PX = 26;
+constexpr int MIN_ITEM_HEIGHT_PX = 17;
+
+QString plain(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The side strip is drawn at the bottom left, white above it when the menu is taller than the bitmap.
+class StripMenu final : public QMenu {
+public:
+    explicit StripMenu(QPixmap strip) : m_strip(std::move(strip)) {
+        setStyleSheet(
+            QStringLiteral(
+                "QMenu { background: palette(button); padding-left: %1px; }"
+                "QMenu::item { color: palette(button-text); padding: 2px 8px 2px %2px; min-height: %3px; }"
+                "QMenu::item:selected { background: #3B98D3; color: white; }"
+                "QMenu::separator { height: 1px; margin: 3px 0 3px 2px; background: palette(mid); }")
+                .arg(STRIP_WIDTH_PX)
+                .arg(TEXT_INDENT_PX)
+                .arg(MIN_ITEM_HEIGHT_PX));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QMenu::paintEvent(event);
+        QPainter p(this);
+        p.fillRect(0, 0, STRIP_WIDTH_PX, height(), Qt::white);
+        if (!m_strip.isNull()) p.drawPixmap(0, height() - m_strip.height(), m_strip);
+    }
+
+private:
+    QPixmap m_strip;
+};
+
+}  // namespace
+
+struct SystemTray::Impl {
+    QSystemTrayIcon icon;
+    QHash<QString, QIcon> icons;
+    std::function<int(const std::vector<TrayMenuEntry>&)> picker;
+    bool logged_no_tray = false;
+
+    QIcon load(const std::string& path) {
+        const QString key = QString::fromStdString(path);
+        auto it = icons.find(key);
+        if (it == icons.end()) it = icons.insert(key, QIcon(key));
+        return *it;
+    }
+};
+
+SystemTray::SystemTray(std::function<void()> on_left_click) : m(std::make_unique<Impl>()) {
+    QObject::connect(&m->icon, &QSystemTrayIcon::activated,
+                     [handler = std::move(on_left_click)](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger && handler) handler();
+                     });
+}
+
+SystemTray::~SystemTray() = default;
+
+bool SystemTray::available() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool SystemTray::show(const std::string& icon_path) {
+    m->icon.setIcon(m->load(icon_path));
+    m->icon.show();
+    if (!available() && !m->logged_no_tray) {
+        m->logged_no_tray = true;
+        debug_output("touchhost: no system tray; the icon appears when one starts");
+    }
+    return true;
+}
+
+void SystemTray::set_tip(const std::u16string& tip) {
+    m->icon.setToolTip(plain(tip));
+}
+
+void SystemTray::balloon(const std::u16string& text, TrayBalloon kind, int timeout_ms) {
+    if (text.empty()) return;
+    // Notification servers may render markup, so the text goes escaped.
+    m->icon.showMessage(
+        QString(), plain(text).toHtmlEscaped(),
+        kind == TrayBalloon::Warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information, timeout_ms);
+}
+
+void SystemTray::hide() {
+    m->icon.hide();
+}
+bool SystemTray::visible() const {
+    return m->icon.isVisible();
+}
+
+void SystemTray::set_menu_picker(std::function<int(const std::vector<TrayMenuEntry>&)> pick) {
+    m->picker = std::move(pick);
+}
+
+int SystemTray::popup_menu(const std::vector<TrayMenuEntry>& entries, int width,
+                           const std::string& strip_path) {
+    if (m->picker) return m->picker(entries);
+    StripMenu menu{QPixmap(QString::fromStdString(strip_path))};
+    int widest = 0;
+    const QFontMetrics metrics(menu.font());
+    for (const TrayMenuEntry& e : entries) {
+        if (e.separator) {
+            menu.addSeparator()->setEnabled(false);
+            continue;
+        }
+        QString text = plain(e.text);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));  // shown as it stands, never a mnemonic
+        QAction* action = menu.addAction(m->load(e.icon_path), text);
+        action->setData(e.id);
+    }
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const int least = widest + STRIP_WIDTH_PX + TEXT_INDENT_PX + 8 + 16;
+    const int most = screen ? screen->geometry().width() : 4096;
+    menu.setFixedWidth(std::clamp(std::max(width, least), 0, std::max(most, 1)));
+    const QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+void message_box(const std::u16string& caption, const std::u16string& text, MessageKind kind) {
+    QMessageBox box(kind == MessageKind::Critical ? QMessageBox::Critical : QMessageBox::Information,
+                    plain(caption), plain(text));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool open_document(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,43 @@
+#pragma once
+// Painting single pixels into a layer that carries its own 8-bit alpha map: pen strokes lay colour
+// "over" partly transparent pixels, the eraser lowers alpha, and every changed pixel is reported so
+// that thumbnails and the screen can follow.
+
+#include <cstdint>
+
+#include "raster/dib/packed_dib.h"
+#include "raster/region/cell_word.h"
+#include "raster/region/region.h"
+
+namespace raster {
+
+struct blend_change_entry {
+    std::int32_t x;
+    std::int32_t y;
+    std::uint8_t rgba[4];  // the pixel after the change: red, green, blue, alpha
+};
+
+// One call produces at most four entries; each call starts the count at 0.
+struct blend_change_list {
+    std::int32_t count = 0;
+    blend_change_entry entries[4];
+};
+
+// The over mix into a 24-bit pixel, with its alpha byte when there is one; change (4 bytes) gets
+// the result.
+void blend_color_alpha(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* change,
+                       std::uint8_t* pixel, std::uint8_t* alpha, float opacity);
+int blend_pixel_at(std::uint8_t* change, packed_dib* layer, packed_dib* alpha, int x, int y, std::uint8_t red,
+                   std::uint8_t green, std::uint8_t blue, float opacity);
+void blend_set_pixel_alpha(std::uint8_t* pixel, std::uint8_t* change, std::uint8_t red, std::uint8_t green,
+                           std::uint8_t blue, std::uint8_t* alpha, float opacity);
+void blend_erase_alpha(std::uint8_t* alpha, std::uint8_t* change, std::uint8_t* pixel, float opacity);
+// One region cell word painted at (x, y) through blend_pixel_at; 0 for a word of 0.
+int blend_stamp(int x, int y, rgn_cell_word word, blend_change_list* changes, packed_dib* layer,
+                packed_dib* alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue, float opacity);
+// The same with the clipping rules of rgn_plot_cell_clipped; an edge word without a region gives 0.
+int blend_stamp_rgn(int x, int y, rgn_cell_word word, packed_dib* layer, packed_dib* alpha, std::uint8_t red,
+                    std::uint8_t green, std::uint8_t blue, float opacity, const rgn_region* region,
+                    blend_change_list* changes);
+
+}  // namespace raster
