@@ -78,9 +78,15 @@ sim::Frame single(int x, int y) {
     return sim::point_frame(0xFF, static_cast<std::uint16_t>(x * 8), static_cast<std::uint16_t>(y * 8));
 }
 
+struct RigOptions {
+    bool polled = false;
+    std::uint16_t product_id = 0x0001;
+    int parse_switch = 0;
+};
+
 struct Rig {
     std::shared_ptr<sim::SimTouchDevice> device = std::make_shared<sim::SimTouchDevice>();
-    sim::SimHidBackend backend{device};
+    sim::SimHidBackend backend;
     CDeviceProfile profile{std::filesystem::path("/nonexistent")};
     CCmosFile cmos{std::filesystem::path("/nonexistent")};
     CHidPort port{backend, profile, cmos};
@@ -90,13 +96,15 @@ struct Rig {
     RecordingLink link{profile, cmos};
     platform::ScopedCapture log;
 
-    explicit Rig(bool polled = false) {
+    explicit Rig(RigOptions o = {}) : backend(device, o.product_id) {
         EXPECT_EQ(port.Open(), 1);
         DeviceProfileValues v;
-        v.model = polled ? "S10" : "T10";
+        v.model = o.polled ? "S10" : "T10";
         v.debug_print = 0;
+        v.parse_switch = o.parse_switch;
         profile.set_values(v);
-        if (polled) device->set_mode(sim::ReportMode::Poll);
+        // The product 4 model is polled by the program but streams on its own.
+        if (o.polled && o.product_id != UNPOLLED_PRODUCT_ID) device->set_mode(sim::ReportMode::Poll);
         link.AttachPort(&port);
         link.SetNotifyWindow(&loop, loop.add_window(main_window));
     }
@@ -208,7 +216,7 @@ TEST(LinkThreads, UnplugMidStreamEndsTheContactsAndTellsTheMainWindow) {
 }
 
 TEST(LinkThreads, PolledDeviceIsPolledAndStopsQuietly) {
-    Rig rig(true);
+    Rig rig({.polled = true});
     for (int i = 0; i < 20; ++i) rig.device->push_point(single(200 + i, 300));
     ASSERT_EQ(rig.link.StartProcessDataThread(), 1);
     ASSERT_TRUE(rig.link.wait_until(
@@ -225,7 +233,7 @@ TEST(LinkThreads, PolledDeviceIsPolledAndStopsQuietly) {
 }
 
 TEST(LinkThreads, APolledDeviceThatStopsAnsweringEndsTheThreadAndIsReported) {
-    Rig rig(true);
+    Rig rig({.polled = true});
     ASSERT_EQ(rig.link.StartProcessDataThread(), 1);
     std::this_thread::sleep_for(20ms);
     rig.device->inject(sim::Fault::NoReply, 1000000);
@@ -234,6 +242,24 @@ TEST(LinkThreads, APolledDeviceThatStopsAnsweringEndsTheThreadAndIsReported) {
     EXPECT_TRUE(rig.log.contains("Read Data Time Out!!!"));
     rig.link.StopProcessDataThread();
     EXPECT_EQ(rig.lost_messages(), 1);
+}
+
+TEST(LinkThreads, TheProductFourModelIsReadWithoutPolls) {
+    Rig rig({.polled = true, .product_id = UNPOLLED_PRODUCT_ID});
+    ASSERT_EQ(rig.link.StartProcessDataThread(), 1);
+    for (int i = 0; i < 10; ++i) rig.device->push_point(single(100 + i, 100));
+    ASSERT_TRUE(rig.link.wait_until([](const std::vector<Event>& ev) { return ev.size() >= 9; }));
+    rig.link.StopProcessDataThread();
+    for (const sim::Frame& f : rig.device->received()) EXPECT_NE(f[5], CMD_REPORT);
+}
+
+TEST(LinkThreads, TheParseSwitchPutsAStreamDeviceOnTheSinglePenParser) {
+    Rig rig({.parse_switch = 1});
+    ASSERT_EQ(rig.link.StartProcessData(), 1);
+    for (int i = 0; i < 10; ++i) rig.device->push_point(single(100 + i, 100));
+    ASSERT_TRUE(rig.link.wait_until([](const std::vector<Event>& ev) { return ev.size() >= 9; }));
+    rig.link.StopProcessData();
+    for (const Event& e : rig.link.events()) EXPECT_EQ(e.id, -1);
 }
 
 TEST(LinkThreads, StartAndStopRepeatedWhileTheDeviceStreams) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "raster/formats/gif_writer.h"
 #include "raster/formats/image_files.h"
 #include "raster/records/file_io.h"
 
@@ -106,12 +107,7 @@ private:
     int m_strings = 0;
 };
 
-}  // namespace
-
-bool img_encode_gif(const packed_dib* dib, std::string& out) {
-    const int w = dib_width(dib), h = dib_height(dib);
-    if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF || dib->biBitCount != 24) return false;
-    out.clear();
+void write_gif_header(std::string& out, int w, int h, bool loop) {
     out.append("GIF89a");
     io::put_u16(out, std::uint16_t(w));
     io::put_u16(out, std::uint16_t(h));
@@ -133,9 +129,12 @@ bool img_encode_gif(const packed_dib* dib, std::string& out) {
         "NETSCAPE2.0"
         "\x03\x01",
         16);
-    io::put_u16(out, 0);  // loop for ever
+    io::put_u16(out, loop ? 0 : 1);
     out.push_back('\0');
+}
 
+void write_gif_image(std::string& out, const packed_dib* dib) {
+    const int w = dib_width(dib), h = dib_height(dib);
     out.push_back(char(0x2C));
     io::put_u16(out, 0);
     io::put_u16(out, 0);
@@ -187,14 +186,64 @@ bool img_encode_gif(const packed_dib* dib, std::string& out) {
     }
     codes.put(END_CODE);
     codes.finish();
+}
+
+bool gif_size_ok(int w, int h) {
+    return w > 0 && h > 0 && w <= 0xFFFF && h <= 0xFFFF;
+}
+
+}  // namespace
+
+_gifsave::~_gifsave() = default;
+
+bool _gifsave::open(int height, const char* path, int width) {
+    if (!path || !gif_size_ok(width, height)) return false;
+    m_path = path;
+    m_width = width;
+    m_height = height;
+    m_bytes.clear();
+    m_header_written = false;
+    m_open = true;
+    return true;
+}
+
+bool _gifsave::write_frame(const packed_dib* dib) {
+    if (!m_open || dib_width(dib) != m_width || dib_height(dib) != m_height || dib->biBitCount != 24)
+        return false;
+    if (!m_header_written) {
+        write_gif_header(m_bytes, m_width, m_height, m_loop);
+        m_header_written = true;
+    }
+    write_gif_image(m_bytes, dib);
+    return true;
+}
+
+bool _gifsave::close() {
+    if (!m_open) return false;
+    m_open = false;
+    if (!m_header_written) return false;  // no frame: no picture to write
+    m_bytes.push_back(char(0x3B));
+    const bool ok = platform::write_file_atomically(m_path, m_bytes);
+    m_bytes.clear();
+    return ok;
+}
+
+bool img_encode_gif(const packed_dib* dib, std::string& out) {
+    const int w = dib_width(dib), h = dib_height(dib);
+    if (!gif_size_ok(w, h) || dib->biBitCount != 24) return false;
+    out.clear();
+    write_gif_header(out, w, h, true);
+    write_gif_image(out, dib);
     out.push_back(char(0x3B));
     return true;
 }
 
 int img_write_gif(const packed_dib* dib, const char* path) {
-    std::string bytes;
-    if (!path || !img_encode_gif(dib, bytes)) return 0;
-    return platform::write_file_atomically(path, bytes) ? 1 : 0;
+    if (!path || dib_width(dib) <= 0) return 0;
+    _gifsave gif;
+    if (!gif.open(dib_height(dib), path, dib_width(dib))) return 0;
+    if (!gif.write_frame(dib)) return 0;
+    return gif.close() ? 1 : 0;
 }
 
 }  // namespace raster

@@ -61,7 +61,11 @@ packed_dib* read_zlib_record(std::FILE* f) {
     if (!block) return nullptr;
     Block data(pack_zlib_unpack(unpacked, packed, block.get()));
     if (!data) return nullptr;
-    return Dib_FromBuf(data.get(), unpacked);
+    // The same checks as Dib_FromBuf, keeping the unpacked block instead of copying it once more.
+    packed_dib header;
+    std::memcpy(&header, data.get(), sizeof header);
+    if (unpacked < DIB_HEADER_SIZE || !dib_header_is_sound(header, unpacked)) return nullptr;
+    return reinterpret_cast<packed_dib*>(data.release());
 }
 
 bool is_24(const packed_dib* dib) {
@@ -127,7 +131,11 @@ packed_dib* pack_read_run_record(std::FILE* f) {
             return nullptr;
         if (y >= height || std::uint32_t(x) + length > width) return nullptr;
         std::uint8_t* p = dib_pixel_ptr(dib.get(), x, y);
-        for (int i = 0; i < length; ++i, p += bpp) std::memcpy(p, colour, std::size_t(bpp));
+        if (bpp == 1 || (colour[0] == colour[1] && colour[1] == colour[2])) {
+            std::memset(p, colour[0], std::size_t(length) * bpp);
+        } else {
+            for (int i = 0; i < length; ++i, p += bpp) std::memcpy(p, colour, 3);
+        }
         ++runs;
     }
 }

@@ -1,11 +1,15 @@
 #include "raster/records/skin_package.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/registry.h"
+#include "raster/formats/image_files.h"
 #include "raster/records/dib_record.h"
 #include "raster/records/file_io.h"
 
@@ -139,6 +143,53 @@ int skin_package_write(const std::string& base, const std::vector<SkinPackageIte
                    platform::write_file_atomically(base + ".zzi", index)
                ? 1
                : 0;
+}
+
+int skin_package_pack_folder(const std::string& folder, const std::string& base, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return 0;
+    };
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec)) files.push_back(e.path());
+    if (ec) return fail("cannot read the folder " + folder);
+    std::sort(files.begin(), files.end());
+    if (files.size() > std::size_t(SKIN_PACKAGE_MAX_ENTRIES)) return fail("more than 100 files in " + folder);
+
+    struct Owned {
+        void operator()(void* p) const { dib_mem_free(p); }
+    };
+    std::vector<std::unique_ptr<packed_dib, Owned>> dibs;
+    std::vector<SkinPackageItem> items;
+    for (const auto& path : files) {
+        SkinPackageItem item;
+        item.name = lower(path.filename().string());
+        if (item.name.size() >= SKIN_PACKAGE_NAME_BYTES) return fail("name too long: " + item.name);
+        if (path.extension() == ".bmp" || path.extension() == ".BMP") {
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            packed_dib* dib = f ? img_read_bmp(f) : nullptr;
+            if (f) std::fclose(f);
+            // Records hold the depths a DIB of this library has; deeper pictures go in as 24 bits.
+            if (dib && dib->biBitCount > 8 && dib->biBitCount != 24) {
+                packed_dib* wide = dib_to_24bit(dib);
+                dib_free(dib);
+                dib = wide;
+            }
+            if (!dib) return fail("cannot read the picture " + path.string());
+            dibs.emplace_back(dib);
+            item.dib = dib;
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            item.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) return fail("cannot read " + path.string());
+            if (item.bytes.empty()) return fail("empty file " + path.string());
+        }
+        items.push_back(std::move(item));
+    }
+    if (!skin_package_write(base, items)) return fail("cannot write " + base + ".zzi/.zzd");
+    return 1;
 }
 
 }  // namespace raster

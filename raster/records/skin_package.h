@@ -45,4 +45,10 @@ struct SkinPackageItem {
 // Both files are written whole and then put in place. 1, or 0 on a bad item or a failed write.
 int skin_package_write(const std::string& base, const std::vector<SkinPackageItem>& items);
 
+// Builds a package at `base` from the files of `folder` (not its subfolders), in name order: ".bmp" files
+// as packed DIBs, every other file as plain bytes. 0 when the folder cannot be read, holds more than 100
+// files, a name is too long or a BMP cannot be read; `error` then says which.
+int skin_package_pack_folder(const std::string& folder, const std::string& base,
+                             std::string* error = nullptr);
+
 }  // namespace raster

@@ -255,3 +255,35 @@ TEST(SkinPackage, IndexEntriesAreBounded) {
     EXPECT_EQ(entries[0].name, "b");
     EXPECT_FALSE(skin_package_parse_index(index.data(), 7, entries));
 }
+
+TEST(SkinPackage, PacksAFolder) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::current_path() / "skin_folder_tmp";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    Dib tip(dib_create(5, 3, true, rgb(1, 2, 3)));
+    std::string bmp = "BM";
+    const std::size_t total = dib_total_size(tip.get());
+    const std::uint32_t fields[] = {std::uint32_t(total + 14), 0, 54};
+    for (std::uint32_t v : fields)
+        for (int i = 0; i < 4; ++i) bmp.push_back(char((v >> (8 * i)) & 0xFF));
+    bmp.append(reinterpret_cast<const char*>(tip.get()), total);
+    std::ofstream(dir / "Pen$Pre.bmp", std::ios::binary) << bmp;
+    std::ofstream(dir / "curve.txt", std::ios::binary) << "0 1 2";
+    const std::string base = (dir / "out" / "pens").string();
+    fs::create_directories(dir / "out");
+    std::string error;
+    ASSERT_EQ(skin_package_pack_folder(dir.string(), base, &error), 1) << error;
+    Dib back(static_cast<packed_dib*>(pack_load_package_image("pen$pre.bmp", base)));
+    EXPECT_TRUE(same_dib(back.get(), tip.get()));
+    std::size_t size = 0;
+    std::unique_ptr<char, DibFree> text(
+        static_cast<char*>(pack_load_package_image("CURVE.TXT", base, &size)));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text.get(), size), "0 1 2");
+
+    std::ofstream(dir / "broken.bmp", std::ios::binary) << "BMnonsense";
+    EXPECT_EQ(skin_package_pack_folder(dir.string(), base, &error), 0);
+    EXPECT_NE(error.find("broken.bmp"), std::string::npos);
+    EXPECT_EQ(skin_package_pack_folder((dir / "missing").string(), base), 0);
+}

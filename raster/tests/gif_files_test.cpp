@@ -1,3 +1,4 @@
+#include "raster/formats/gif_writer.h"
 #include "raster/formats/image_files.h"
 
 #include <gif_lib.h>
@@ -165,7 +166,7 @@ struct Frame {
     std::vector<std::uint8_t> indices;  // top row first
     int transparent = -1;               // index, or -1
     int disposal = 0;
-    std::vector<GifColorType> local;     // empty: none
+    std::vector<GifColorType> local;  // empty: none
 };
 
 std::string giflib_encode(int w, int h, const std::vector<GifColorType>& global, int background,
@@ -187,7 +188,8 @@ std::string giflib_encode(int w, int h, const std::vector<GifColorType>& global,
         GifByteType ext[4];
         const std::size_t n = EGifGCBToExtension(&gcb, ext);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), ext);
-        ColorMapObject* lmap = f.local.empty() ? nullptr : GifMakeMapObject(int(f.local.size()), f.local.data());
+        ColorMapObject* lmap =
+            f.local.empty() ? nullptr : GifMakeMapObject(int(f.local.size()), f.local.data());
         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, lmap);
         std::vector<int> order;
         if (f.interlace) {
@@ -274,11 +276,13 @@ TEST(GifReader, PutsInterlacedRowsInPlaceAndUsesTheLocalTable) {
     Frame f;
     f.width = 2, f.height = 11;
     f.interlace = true;
-    for (int y = 0; y < 11; ++y) f.indices.insert(f.indices.end(), {std::uint8_t(y % 4), std::uint8_t(y % 4)});
+    for (int y = 0; y < 11; ++y)
+        f.indices.insert(f.indices.end(), {std::uint8_t(y % 4), std::uint8_t(y % 4)});
     f.local = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
     Dib d = read_gif_bytes(giflib_encode(2, 11, PALETTE, 0, {f}));
     ASSERT_TRUE(d);
-    for (int y = 0; y < 11; ++y) EXPECT_EQ(dib_get_pixel(d.get(), 1, y), rgb(std::uint8_t(10 * (y % 4 + 1)), 0, 0)) << y;
+    for (int y = 0; y < 11; ++y)
+        EXPECT_EQ(dib_get_pixel(d.get(), 1, y), rgb(std::uint8_t(10 * (y % 4 + 1)), 0, 0)) << y;
 }
 
 TEST(GifReader, ReadsWhatOurWriterWrites) {
@@ -306,7 +310,8 @@ TEST(GifReader, RefusesBrokenFiles) {
         {"cut in the header", good.substr(0, 9)},
         {"zero screen", std::string("GIF89a\0\0\0\0\0\0\0;", 14)},
         {"code size 12", std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x0c\x01\x00\0;", 26)},
-        {"code beyond the table", std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x01\x3c\0;", 26)},
+        {"code beyond the table",
+         std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x01\x3c\0;", 26)},
     };
     const std::int64_t live = g_dib_live_blocks;
     for (const auto& c : cases) {
@@ -314,4 +319,36 @@ TEST(GifReader, RefusesBrokenFiles) {
         EXPECT_EQ(read_gif_bytes(c.bytes), nullptr);
         EXPECT_EQ(g_dib_live_blocks, live);
     }
+}
+
+TEST(GifWriter, WritesFramesOneByOne) {
+    Dib white(dib_create(6, 4, true, rgb(255, 255, 255))), black(dib_create(6, 4, true, rgb(0, 0, 0)));
+    const std::string path = "frames.gif";
+    {
+        _gifsave gif;
+        ASSERT_TRUE(gif.open(4, path.c_str(), 6));
+        EXPECT_TRUE(gif.write_frame(white.get()));
+        EXPECT_TRUE(gif.write_frame(black.get()));
+        Dib wrong(dib_create(5, 4, true, 0));
+        EXPECT_FALSE(gif.write_frame(wrong.get()));
+        EXPECT_TRUE(gif.close());
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    int error = 0;
+    GifFileType* g = DGifOpenFileHandle(fileno(f), &error);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(DGifSlurp(g), GIF_OK);
+    EXPECT_EQ(g->ImageCount, 2);
+    EXPECT_EQ(g->SavedImages[1].RasterBits[0], 253);
+    DGifCloseFile(g, &error);  // closes the file too
+    Dib first(img_load_file(path.c_str()));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(dib_get_pixel(first.get(), 3, 3), rgb(255, 255, 255));  // the first frame only
+
+    _gifsave unclosed;
+    ASSERT_TRUE(unclosed.open(4, "never.gif", 6));
+    EXPECT_TRUE(unclosed.write_frame(white.get()));
+    _gifsave too_wide;
+    EXPECT_FALSE(too_wide.open(1, "x.gif", 70000));
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <cstdio>
+
 #include "raster/dib/dib_gdi.h"
+#include "raster/formats/image_files.h"
 #include "toolkit/base/app_config.h"
 #include "toolkit/base/app_mem.h"
 
@@ -10,8 +13,31 @@ using raster::packed_dib;
 
 namespace {
 
-app_picture_reader g_picture_reader = nullptr;
-app_picture_reader g_mask_reader = nullptr;
+// A mask file as an 8-bit image: the BMP as stored, its grey level per pixel whatever its depth.
+packed_dib* read_mask_file(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    packed_dib* stored = raster::img_read_bmp(f);
+    std::fclose(f);
+    if (!stored) return nullptr;
+    packed_dib* colour = raster::dib_to_24bit(stored);
+    raster::dib_free(stored);
+    if (!colour) return nullptr;
+    const int w = raster::dib_width(colour), h = raster::dib_height(colour);
+    packed_dib* grey = raster::dib_create(w, h, false, 0);
+    if (grey) {
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* s = raster::dib_pixel_ptr(colour, 0, y);
+            std::uint8_t* d = raster::dib_pixel_ptr(grey, 0, y);
+            for (int x = 0; x < w; ++x, s += 3) d[x] = s[1];  // green: the channel a grey level keeps best
+        }
+    }
+    raster::dib_free(colour);
+    return grey;
+}
+
+app_picture_reader g_picture_reader = raster::img_load_file;
+app_picture_reader g_mask_reader = read_mask_file;
 
 // The path of an existing file for the name, or false.
 bool existing_path(const char* name, int language, char* path, std::size_t size) {
@@ -96,8 +122,8 @@ int app_mask_draw_frame(const packed_dib* strip, packed_dib* dst, int x, int y, 
 }
 
 void app_set_skin_readers(app_picture_reader picture, app_picture_reader mask) {
-    g_picture_reader = picture;
-    g_mask_reader = mask;
+    g_picture_reader = picture ? picture : raster::img_load_file;
+    g_mask_reader = mask ? mask : read_mask_file;
 }
 
 packed_dib* app_load_image(const char* name, int language) {

@@ -34,8 +34,8 @@ int app_mask_draw_frame_part(raster::packed_dib* dst, int x, int y, const raster
 int app_mask_draw_frame(const raster::packed_dib* strip, raster::packed_dib* dst, int x, int y,
                         const app_mask* mask, int frame);
 
-// Readers of picture files (24-bit result) and of mask files (8-bit result). The program installs the
-// raster library's readers; tests may install their own.
+// Readers of picture files (24-bit result) and of mask files (8-bit result): the raster library's
+// unless a test installs its own (null restores them).
 using app_picture_reader = raster::packed_dib* (*)(const char* path);
 void app_set_skin_readers(app_picture_reader picture, app_picture_reader mask);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/dib/packed_dib.h"
+#include "raster/formats/image_files.h"
 #include "raster/records/dib_record.h"
 #include "raster/records/skin_package.h"
 #include "raster/tests/lzari_test_encoder.h"
@@ -89,6 +90,17 @@ void record_seeds() {
     dib_free(busy);
 }
 
+// The picture seeds of the other readers are small files that their tests make; the GIF seeds come from
+// our writer.
+void gif_seeds() {
+    packed_dib* page = dib_create(24, 9, true, rgb(255, 255, 255));
+    RECT band{3, 2, 20, 6};
+    dib_fill(page, rgb(200, 40, 90), &band);
+    std::string bytes;
+    if (img_encode_gif(page, bytes)) save("fuzz_gif", "page.gif", bytes);
+    dib_free(page);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,5 +110,6 @@ int main(int argc, char** argv) {
     }
     g_root = argv[1];
     record_seeds();
+    gif_seeds();
     return 0;
 }

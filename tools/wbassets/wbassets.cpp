@@ -1,12 +1,18 @@
 // Writes the whiteboard's install tree below a root folder: the resource folders, "zr_conf.ini",
 // "cd.lst" and one "c_main.xml" per language.
 //   wbassets <root>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
+#include "raster/dib/packed_dib.h"
+#include "raster/formats/image_files.h"
+#include "tools/wbassets/wb_skins.h"
 #include "tools/wbassets/wb_texts.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +76,195 @@ bool write_if_changed(const fs::path& path, const std::string& content) {
     return !ec;
 }
 
+// ---- placeholder skins
+
+using raster::packed_dib;
+
+// "Rdlg\msg\ok.jpg" -> RES/dlg/msg/ok.jpg below the root.
+fs::path resource_file(const fs::path& root, const char* name) {
+    std::string folder;
+    switch (name[0]) {
+        case 'B':
+            folder = "BIN/";
+            break;
+        case 'F':
+            folder = "FILE/";
+            break;
+        case 'G':
+            folder = "GLIB/";
+            break;
+        case 'M':
+            folder = "MEDIA/";
+            break;
+        case 'R':
+            folder = "RES/";
+            break;
+        case 'T':
+            folder = "TEMP/";
+            break;
+        case 'W':
+            folder = "WORK/";
+            break;
+        default:
+            break;
+    }
+    std::string rest = name + 1;
+    for (char& c : rest) c = c == '\\' ? '/' : c;
+    return root / (folder + rest);
+}
+
+void put(packed_dib* dib, int x, int y, raster::COLORREF c) {
+    if (std::uint8_t* p = raster::dib_pixel_ptr(dib, x, y)) {
+        if (raster::dib_bytes_per_pixel(dib) == 1) {
+            p[0] = std::uint8_t(c);
+        } else {
+            p[0] = raster::blue_of(c);
+            p[1] = raster::green_of(c);
+            p[2] = raster::red_of(c);
+        }
+    }
+}
+
+raster::COLORREF mix(raster::COLORREF a, raster::COLORREF b, double t) {
+    auto m = [&](std::uint8_t x, std::uint8_t y) { return std::uint8_t(x + (y - x) * t); };
+    return raster::rgb(m(raster::red_of(a), raster::red_of(b)), m(raster::green_of(a), raster::green_of(b)),
+                       m(raster::blue_of(a), raster::blue_of(b)));
+}
+
+// Inside a rounded rectangle of w x h with corner radius r.
+bool in_rounded(int x, int y, int w, int h, int r) {
+    const int cx = x < r ? r : (x >= w - r ? w - r - 1 : x);
+    const int cy = y < r ? r : (y >= h - r ? h - r - 1 : y);
+    const int dx = x - cx, dy = y - cy;
+    return dx * dx + dy * dy <= r * r;
+}
+
+raster::COLORREF hue(std::size_t seed) {
+    static const raster::COLORREF colours[] = {raster::rgb(200, 40, 40),  raster::rgb(40, 140, 40),
+                                               raster::rgb(40, 70, 200),  raster::rgb(200, 130, 0),
+                                               raster::rgb(140, 40, 170), raster::rgb(0, 140, 150)};
+    return colours[seed % 6];
+}
+
+// One frame of a button: normal, hover steps, pressed or disabled, so that a screenshot tells them apart.
+void draw_button_frame(packed_dib* pic, packed_dib* mask, int x0, int w, int h, int j, int per_look, int look,
+                       std::size_t seed, bool dots) {
+    enum { Normal, Hover, Pressed, Disabled } kind = Normal;
+    if (per_look == 2)
+        kind = j == 1 ? Pressed : Normal;
+    else if (per_look >= 3)
+        kind = j == 0 ? Normal : j == per_look - 1 ? Disabled : j == per_look - 2 ? Pressed : Hover;
+    raster::COLORREF face = raster::rgb(240, 240, 240), border = raster::rgb(96, 96, 96), glyph = hue(seed);
+    if (kind == Hover) face = mix(face, raster::rgb(255, 236, 150), double(j) / std::max(1, per_look - 2));
+    if (kind == Pressed) face = raster::rgb(144, 184, 232), border = raster::rgb(32, 64, 128);
+    if (kind == Disabled)
+        face = raster::rgb(200, 200, 200), border = raster::rgb(160, 160, 160),
+        glyph = raster::rgb(168, 168, 168);
+    const int r = std::max(1, std::min(w, h) / 6);
+    const int shift = kind == Pressed ? 1 : 0;
+    const int gx = w / 2 + shift, gy = h / 2 + shift;
+    const int gr = dots ? 1 + j * std::max(1, std::min(w, h) / 16) : std::max(2, std::min(w, h) / 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool inside = in_rounded(x, y, w, h, r);
+            const bool edge = inside && (!in_rounded(x - 1, y, w, h, r) || !in_rounded(x + 1, y, w, h, r) ||
+                                         !in_rounded(x, y - 1, w, h, r) || !in_rounded(x, y + 1, w, h, r));
+            raster::COLORREF c = edge ? border : face;
+            const int dx = x - gx, dy = y - gy;
+            const bool in_glyph =
+                look == 0 ? dx * dx + dy * dy <= gr * gr : (std::abs(dx) <= gr && std::abs(dy) <= gr);
+            if (inside && !edge && in_glyph) c = glyph;
+            put(pic, x0 + x, y, inside ? c : raster::rgb(255, 255, 255));
+            if (mask) put(mask, x0 + x, y, inside ? 255 : 0);
+        }
+    }
+}
+
+bool encode(const fs::path& file, const packed_dib* dib) {
+    std::string bytes;
+    const std::string ext = file.extension().string();
+    const bool ok =
+        (ext == ".jpg") ? raster::img_encode_jpeg(dib, bytes) : raster::img_encode_bmp(dib, bytes);
+    return ok && write_if_changed(file, bytes);
+}
+
+bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t seed) {
+    const int w = e.frame_width * e.frames, h = e.height;
+    packed_dib* pic = raster::dib_create(w, h, true, 0xFFFFFF);
+    packed_dib* mask = e.mask ? raster::dib_create(w, h, false, 0) : nullptr;
+    packed_dib* zone = e.zone ? raster::dib_create(w, h, false, 0) : nullptr;
+    if (!pic || (e.mask && !mask) || (e.zone && !zone)) return false;
+    switch (e.style) {
+        case wbassets::SkinStyle::Panel: {
+            const int r = std::min(10, std::min(w, h) / 4);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const bool inside = in_rounded(x, y, w, h, r);
+                    const bool edge =
+                        inside && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2 ||
+                                   !in_rounded(x - 2, y, w, h, r) || !in_rounded(x + 2, y, w, h, r));
+                    raster::COLORREF c = y < 24 ? raster::rgb(176, 196, 216) : raster::rgb(221, 230, 238);
+                    if (edge) c = raster::rgb(80, 96, 112);
+                    put(pic, x, y, inside ? c : raster::rgb(255, 255, 255));
+                    if (mask) put(mask, x, y, inside ? 255 : 0);
+                    if (zone) put(zone, x, y, inside ? 255 : 0);
+                }
+            }
+            break;
+        }
+        case wbassets::SkinStyle::Button: {
+            const int per_look = e.frames / std::max(1, e.looks);
+            const bool dots = e.frames == 7;
+            for (int i = 0; i < e.frames; ++i)
+                draw_button_frame(pic, mask, i * e.frame_width, e.frame_width, h, i % per_look, per_look,
+                                  i / per_look, seed, dots);
+            break;
+        }
+        case wbassets::SkinStyle::Thumb:
+        case wbassets::SkinStyle::Cursor: {
+            const bool empty = std::string(e.picture).find("empty") != std::string::npos;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+                    bool inside = dx * dx + dy * dy <= 1.0;
+                    if (e.style == wbassets::SkinStyle::Cursor)
+                        inside = !empty && (std::abs(x - w / 2) <= 1 || std::abs(y - h / 2) <= 1);
+                    put(pic, x, y, inside ? raster::rgb(48, 80, 160) : raster::rgb(255, 255, 255));
+                    if (mask) put(mask, x, y, inside ? 255 : 0);
+                }
+            }
+            break;
+        }
+        case wbassets::SkinStyle::ColourTable:
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const double t = 6.0 * x / w;
+                    const int k = int(t);
+                    const double f = t - k;
+                    double rgb[3];
+                    const double up = f, down = 1 - f;
+                    const double table[6][3] = {{1, up, 0},   {down, 1, 0}, {0, 1, up},
+                                                {0, down, 1}, {up, 0, 1},   {1, 0, down}};
+                    for (int c = 0; c < 3; ++c) rgb[c] = table[k % 6][c];
+                    const double light = 1.0 - double(y) / (h - 1);
+                    auto channel = [&](double v) {
+                        return std::uint8_t(light > 0.5 ? 255 * (v + (1 - v) * (light - 0.5) * 2)
+                                                        : 255 * v * light * 2);
+                    };
+                    put(pic, x, y, raster::rgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2])));
+                }
+            }
+            break;
+    }
+    bool ok = encode(resource_file(root, e.picture), pic);
+    if (mask) ok = encode(resource_file(root, e.mask), mask) && ok;
+    if (zone) ok = encode(resource_file(root, e.zone), zone) && ok;
+    raster::dib_free(pic);
+    raster::dib_free(mask);
+    raster::dib_free(zone);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +289,12 @@ int main(int argc, char** argv) {
     const std::string texts = text_file();
     for (const char* language : wbassets::LANGUAGES)
         ok = write_if_changed(root / "LAN" / language / "c_main.xml", texts) && ok;
+    for (std::size_t i = 0; i < wbassets::SKIN_COUNT; ++i) {
+        if (!make_skin(root, wbassets::SKINS[i], i)) {
+            std::fprintf(stderr, "wbassets: cannot make %s\n", wbassets::SKINS[i].picture);
+            ok = false;
+        }
+    }
     if (!ok) {
         std::fprintf(stderr, "wbassets: cannot write below %s\n", root.c_str());
         return 1;
