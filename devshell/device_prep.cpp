@@ -91,6 +91,12 @@ void CDevicePrep::CloseAlignmentWindow() {
     m_device.SetAlignWindow(platform::NO_WINDOW);
 }
 
+void CDevicePrep::refresh_monitors() {
+    if (!m_monitor_source) return;
+    const std::vector<engine::MonitorInfo> monitors = m_monitor_source();
+    if (!monitors.empty()) m_device.set_monitors(monitors);
+}
+
 void CDevicePrep::stage(int n) {
     const std::string name = "Icon" + std::to_string(n) + ".ico";
     (void)m_dialog->UpdateTrayIcon(m_dialog->resource(name), TRAY_ICON, nullptr);
@@ -137,6 +143,7 @@ int CDevicePrep::OpenAndPrepare() {
     }
     force_open = false;
     if (AlignmentWindowOpen()) CloseAlignmentWindow();
+    refresh_monitors();
 
     const int opened = m_device.Open();
     if (opened == 0) {
@@ -566,6 +573,7 @@ bool CDevicePrep::RecalibrateDevice() {
     stage(0);
     stop_threads_if_running();
     (void)m_device.Reopen();
+    refresh_monitors();
     (void)m_device.MakeTargetsSnake(dlg.settings().display_mode);
     const int n = std::clamp(m_device.point_count(), 1, ROM_SLOTS - 1);
     const engine::PixelRect r = m_device.detect_rect();
@@ -598,6 +606,7 @@ bool CDevicePrep::RecalibrateDevice() {
 void CDevicePrep::RemapUserArea() {
     CMainDlg& dlg = *m_dialog;
     if (AlignmentWindowOpen()) CloseAlignmentWindow();
+    refresh_monitors();
     (void)m_device.MakeTargetsSnake(dlg.settings().display_mode);
     const engine::PixelRect r = m_device.detect_rect();
     if (m_device.BuildCalibrationSnake(m_device.sampled_points(), r.left, r.top, r.right, r.bottom) != 1)
@@ -638,6 +647,7 @@ bool CDevicePrep::RunAlignmentSteps() {
         }
     }
 
+    refresh_monitors();
     int count = m_profile.values().calib_point_count;
     if (ValidateCalibPointCount(count) != 1) {
         m_ui->program_error(dlg.lang().text("IDS_PROGRAMNAME"));

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "devshell/shell_ports.h"
@@ -68,6 +69,10 @@ public:
 class CDevicePrep final : public DevicePort {
 public:
     CDevicePrep(engine::CTouchDevice& device, CDeviceProfile& profile, platform::Clock& clock);
+    // Where the monitors come from (the desktop); read again before every run that places targets.
+    void set_monitor_source(std::function<std::vector<engine::MonitorInfo>()> source) {
+        m_monitor_source = std::move(source);
+    }
     void attach(CMainDlg& dialog, AlignmentUi* ui = nullptr) {
         m_dialog = &dialog;
         m_ui = ui;
@@ -119,6 +124,7 @@ private:
     int start_reading();
     void stop_threads_if_running();
     void stage(int n);
+    void refresh_monitors();
     int build_calibration(std::span<const engine::PixelPoint> points);
     void take_user_area();
     int send_part(std::span<const AreaRecord> records, const char* failure, std::uint8_t first_byte);
@@ -131,6 +137,7 @@ private:
     engine::CSendArea m_area;
     CMainDlg* m_dialog = nullptr;
     AlignmentUi* m_ui = nullptr;
+    std::function<std::vector<engine::MonitorInfo>()> m_monitor_source;
     bool m_resume_force = false;
     bool m_running = false;  // a run is under way: a message handled inside a wait must not start another
 };
