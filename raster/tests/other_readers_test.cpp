@@ -167,6 +167,8 @@ TEST(TgaReader, RefusesBrokenFiles) {
     EXPECT_EQ(load_bytes("x.tga", tga_header(10, 0, 0, 0, 0, 2, 2, 24, 0) + "\x85" + B),
               nullptr);                                                                        // runs dry
     EXPECT_EQ(load_bytes("x.tga", tga_header(1, 1, 0, 300, 24, 1, 1, 8, 0) + "\0"), nullptr);  // map cut
+    // An 18-bit map entry takes three bytes, more than its bit count suggests: refused, not over-read.
+    EXPECT_EQ(load_bytes("x.tga", tga_header(1, 1, 0, 2, 18, 1, 1, 8, 0) + std::string(7, '\x1f')), nullptr);
     EXPECT_EQ(g_dib_live_blocks, live);
 }
 
