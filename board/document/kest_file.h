@@ -21,7 +21,7 @@ struct document_setup {
     int screen_height = 1080;
     // Language-file text of section "file" by key ("zoomin", "zoomout"); null gives empty templates.
     std::function<std::string(const char* key)> file_text;
-    picture_codecs codecs;
+    picture_codecs codecs = raster_picture_codecs();
 };
 
 class kest_file : public page_list_owner {

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/page/layer_mix.h"
+#include "raster/composite/composite.h"
+#include "raster/composite/layer_blend.h"
+#include "raster/draw/geometry.h"
 
 namespace board {
 
 namespace {
 
 constexpr raster::COLORREF WHITE = 0xFFFFFF;
+
+bool near_one(float opacity) {
+    return raster::geo_float_near(opacity, 1.0f, 0.01f) != 0;
+}
 
 raster::RECT intersect(const raster::RECT& a, const raster::RECT& b) {
     raster::RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -217,26 +223,29 @@ void draw_layer_build_thumbnail(draw_layer& layer) {
 
 int draw_layer_blend_pixel(draw_layer& layer, int x, int y, raster::COLORREF colour, float opacity) {
     if (!draw_layer_contains(layer, x, y) || !layer.colour_bits) return 0;
-    const layer_change c = mix_over(layer.colour_at(x, y), layer.alpha_at(x, y), raster::red_of(colour),
-                                    raster::green_of(colour), raster::blue_of(colour), opacity);
-    draw_layer_thumb_update(layer, x, y, c.red, c.green, c.blue, c.alpha);
+    std::uint8_t c[4] = {};
+    raster::blend_color_alpha(raster::red_of(colour), raster::green_of(colour), raster::blue_of(colour), c,
+                              layer.colour_at(x, y), layer.alpha_at(x, y), opacity);
+    draw_layer_thumb_update(layer, x, y, c[0], c[1], c[2], c[3]);
     draw_layer_grow_bounds_pixel(layer, x, y);
     return 1;
 }
 
 int draw_layer_set_pixel(draw_layer& layer, int x, int y, raster::COLORREF colour, float opacity) {
     if (!draw_layer_contains(layer, x, y) || !layer.colour_bits) return 0;
-    const layer_change c = mix_set(layer.colour_at(x, y), layer.alpha_at(x, y), raster::red_of(colour),
-                                   raster::green_of(colour), raster::blue_of(colour), opacity);
-    draw_layer_thumb_update(layer, x, y, c.red, c.green, c.blue, c.alpha);
+    std::uint8_t c[4] = {};
+    raster::blend_set_pixel_alpha(layer.colour_at(x, y), c, raster::red_of(colour), raster::green_of(colour),
+                                  raster::blue_of(colour), layer.alpha_at(x, y), opacity);
+    draw_layer_thumb_update(layer, x, y, c[0], c[1], c[2], c[3]);
     draw_layer_grow_bounds_pixel(layer, x, y);
     return 1;
 }
 
 int draw_layer_erase_pixel(draw_layer& layer, int x, int y, float opacity) {
     if (!draw_layer_contains(layer, x, y) || !layer.colour_bits) return 0;
-    const layer_change c = mix_erase(layer.colour_at(x, y), layer.alpha_at(x, y), opacity);
-    draw_layer_thumb_update(layer, x, y, c.red, c.green, c.blue, c.alpha);
+    std::uint8_t c[4] = {};
+    raster::blend_erase_alpha(layer.alpha_at(x, y), c, layer.colour_at(x, y), opacity);
+    draw_layer_thumb_update(layer, x, y, c[0], c[1], c[2], c[3]);
     return 1;
 }
 
@@ -254,6 +263,94 @@ void draw_layer_clear(draw_layer& layer) {
         layer.painted = {};
     }
     draw_layer_build_thumbnail(layer);
+}
+
+namespace {
+
+int apply_changes(draw_layer& layer, const raster::blend_change_list& changes) {
+    for (int i = 0; i < changes.count && i < 4; ++i) {
+        const raster::blend_change_entry& e = changes.entries[i];
+        draw_layer_thumb_update(layer, e.x, e.y, e.rgba[0], e.rgba[1], e.rgba[2], e.rgba[3]);
+        draw_layer_grow_bounds_pixel(layer, e.x, e.y);
+    }
+    return changes.count;
+}
+
+}  // namespace
+
+int draw_layer_stamp(draw_layer& layer, int x, int y, raster::rgn_cell_word word, raster::COLORREF colour,
+                     float opacity) {
+    if (!layer.colour) return 0;
+    raster::blend_change_list changes;
+    const int result =
+        raster::blend_stamp(x, y, word, &changes, layer.colour, layer.alpha, raster::red_of(colour),
+                            raster::green_of(colour), raster::blue_of(colour), opacity);
+    apply_changes(layer, changes);
+    return result;
+}
+
+int draw_layer_stamp_rgn(draw_layer& layer, int x, int y, raster::rgn_cell_word word, raster::COLORREF colour,
+                         float opacity, const raster::rgn_region* region) {
+    if (!layer.colour) return 0;
+    raster::blend_change_list changes;
+    const int result =
+        raster::blend_stamp_rgn(x, y, word, layer.colour, layer.alpha, raster::red_of(colour),
+                                raster::green_of(colour), raster::blue_of(colour), opacity, region, &changes);
+    apply_changes(layer, changes);
+    return result;
+}
+
+void draw_layer_plot_cells(draw_layer& layer, const raster::rgn_region* region, raster::COLORREF colour,
+                           float opacity, const raster::packed_dib* texture, const raster::rgn_region* clip) {
+    if (!region || !region->cell_list || !layer.colour) return;
+    raster::RECT box{};
+    if (!raster::rgn_box_rect(region, &box)) return;
+    box = intersect(box, draw_layer_whole_rect(layer));
+    if (is_empty(box)) return;
+    const int tw = raster::dib_width(texture), th = raster::dib_height(texture);
+    for (int i = 0; i < region->cell_count; ++i) {
+        const raster::rgn_cell_entry& e = region->cell_list[i];
+        const std::int64_t cx = std::int64_t(e.x) + region->x, cy = std::int64_t(e.y) + region->y;
+        if (cx < box.left || cx >= box.right || cy < box.top || cy >= box.bottom) continue;
+        const int x = static_cast<int>(cx), y = static_cast<int>(cy);
+        if (clip && !raster::rgn_cell_at(clip, x, y, nullptr)) continue;
+        float o = opacity;
+        if (texture && tw > 0 && th > 0) {
+            const std::uint8_t* t = raster::dib_pixel_ptr(texture, x % tw, y % th);
+            if (t) o = opacity * raster::blend_alpha(*t);
+        }
+        draw_layer_stamp(layer, x, y, e.word, colour, o);
+    }
+}
+
+const raster::rgn_region* draw_layer_region_or_null(const draw_layer& layer,
+                                                    const raster::rgn_region* region) {
+    if (!region || region->kind != raster::RGN_KIND_RECTANGLE) return region;
+    raster::RECT box{};
+    raster::rgn_box_rect(region, &box);
+    const raster::RECT ink = draw_layer_painted_rect(layer);
+    const bool covers =
+        box.left <= ink.left && box.top <= ink.top && box.right >= ink.right && box.bottom >= ink.bottom;
+    return covers ? nullptr : region;
+}
+
+void draw_layer_erase_region(draw_layer& layer, const raster::rgn_region* region, float opacity) {
+    if (!layer.colour_bits) return;
+    const raster::RECT whole = draw_layer_whole_rect(layer);
+    raster::RECT work{};
+    if (!raster::rgn_clip_rect(&whole, &work, region)) return;
+    region = draw_layer_region_or_null(layer, region);
+    const raster::RECT ink = draw_layer_painted_rect(layer);
+    const bool ink_inside =
+        ink.left >= work.left && ink.top >= work.top && ink.right <= work.right && ink.bottom <= work.bottom;
+    if (!region && near_one(opacity) && ink_inside) {
+        draw_layer_clear(layer);
+        return;
+    }
+    for (int y = work.top; y < work.bottom; ++y)
+        for (int x = work.left; x < work.right; ++x)
+            if (!region || raster::rgn_cell_at(region, x, y, nullptr))
+                draw_layer_erase_pixel(layer, x, y, opacity);
 }
 
 int draw_layer_paste_opaque(draw_layer& layer, const raster::packed_dib* picture, int x, int y, int width,
@@ -320,10 +417,32 @@ void draw_layer_compose(const raster::RECT* clip, const draw_layer& layer, raste
     // Clipped to the target as well, so that a layer of another size never writes past it.
     area = intersect(area, {0, 0, raster::dib_width(target), raster::dib_height(target)});
     if (is_empty(area)) return;
-    if (layer.kind == layer_kind::Alpha && layer.alpha)
-        composite_alpha(target, layer.colour, layer.alpha, area, opacity);
-    else
-        composite_opacity(target, layer.colour, area, opacity);
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (layer.kind == layer_kind::Alpha && layer.alpha) {
+        raster::dib_alpha_job job;
+        job.dst = target;
+        job.dx = job.sx = job.mx = area.left;
+        job.dy = job.sy = job.my = area.top;
+        job.src = layer.colour;
+        job.mask = layer.alpha;
+        job.opacity = opacity;
+        job.width = w;
+        job.height = h;
+        raster::dib_composite_alpha(job, nullptr);
+    } else if (near_one(opacity)) {
+        raster::dib_stretch_blit(target, area.left, area.top, w, h, layer.colour, area.left, area.top, w, h,
+                                 raster::Sampling::Nearest);
+    } else {
+        raster::dib_color_job job;
+        job.dst = target;
+        job.dx = job.sx = area.left;
+        job.dy = job.sy = area.top;
+        job.src = layer.colour;
+        job.opacity = opacity;
+        job.width = w;
+        job.height = h;
+        raster::dib_composite_colorkey(job, nullptr);
+    }
 }
 
 }  // namespace board

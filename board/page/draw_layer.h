@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "raster/dib/packed_dib.h"
+#include "raster/region/region.h"
 
 namespace board {
 
@@ -69,6 +70,22 @@ int draw_layer_set_pixel(draw_layer& layer, int x, int y, raster::COLORREF colou
 int draw_layer_erase_pixel(draw_layer& layer, int x, int y, float opacity);
 int draw_layer_copy_pixel(const draw_layer& src, int x, int y, draw_layer& dst);
 void draw_layer_clear(draw_layer& layer);
+
+// One region cell word painted at (x, y); every changed pixel updates the thumbnail and the bounds.
+int draw_layer_stamp(draw_layer& layer, int x, int y, raster::rgn_cell_word word, raster::COLORREF colour,
+                     float opacity);
+// The same with the clipping of a region (the selection).
+int draw_layer_stamp_rgn(draw_layer& layer, int x, int y, raster::rgn_cell_word word, raster::COLORREF colour,
+                         float opacity, const raster::rgn_region* region);
+// Every cell of the region's list, through the clip's cells when given, at the opacity times the
+// texture's value (tiled) when given.
+void draw_layer_plot_cells(draw_layer& layer, const raster::rgn_region* region, raster::COLORREF colour,
+                           float opacity, const raster::packed_dib* texture, const raster::rgn_region* clip);
+// Erases through the region (null: the whole layer).
+void draw_layer_erase_region(draw_layer& layer, const raster::rgn_region* region, float opacity);
+// Null when the region is a rectangle covering all the ink, else the region.
+const raster::rgn_region* draw_layer_region_or_null(const draw_layer& layer,
+                                                    const raster::rgn_region* region);
 
 // Pastes with the picture's top-left corner at (x, y); width and height 0 mean the picture's size.
 // 0 when nothing of it lands on the layer.

@@ -118,7 +118,7 @@ private:
     raster::RECT m_dirty_rect{};
     int m_current = -1;
     std::vector<page_node_ptr> m_pages;
-    picture_codecs m_codecs;
+    picture_codecs m_codecs = raster_picture_codecs();
 };
 
 // The page thumbnail: the background's thumbnail scaled in, the ink drawn over it.

@@ -14,4 +14,7 @@ struct picture_codecs {
     int (*write_gif)(const char* path, const raster::packed_dib* picture) = nullptr;
 };
 
+// The raster library's image files: every reader it has, and the BMP, JPEG and GIF writers.
+picture_codecs raster_picture_codecs();
+
 }  // namespace board

@@ -308,3 +308,28 @@ TEST(KqbFile, ExportWritesEveryPageThenTheCurrentOne) {
 
 }  // namespace
 }  // namespace board
+
+namespace board {
+namespace {
+
+TEST(KqbFile, PicturesOpenAsInkAndPagesExportAsPictures) {
+    TempDir dir;
+    Document d(64, 48);
+    raster::packed_dib* picture = raster::dib_create(20, 10, true, raster::rgb(0, 128, 255));
+    const std::string bmp = dir.file("photo.bmp");
+    ASSERT_EQ(raster_picture_codecs().write_bmp(bmp.c_str(), picture), 1);
+    raster::dib_free(picture);
+    ASSERT_EQ(d.list.open_file(bmp.c_str()), 1);
+    ASSERT_EQ(d.list.count(), 1);
+    const draw_layer& ink = *d.list.current_page()->draw;
+    EXPECT_EQ(pixel(ink.colour, 22, 19), raster::rgb(0, 128, 255));
+    EXPECT_EQ(pixel(ink.alpha, 21, 19), 0u);
+    d.list.add_page(page_position::AtEnd);
+    const std::string out = dir.file("board.BMP");
+    ASSERT_EQ(d.list.save_file(out.c_str()), 1);
+    for (const char* name : {"board(1).BMP", "board(2).BMP", "board.BMP"})
+        EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+}
+
+}  // namespace
+}  // namespace board

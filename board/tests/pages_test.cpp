@@ -212,5 +212,60 @@ TEST(Pages, LayerMixes) {
     EXPECT_EQ(draw_layer_set_pixel(*d, 8, 0, 0, 1.0f), 0);
 }
 
+TEST(Pages, ErasingThroughRegions) {
+    auto inked = [] {
+        draw_layer_ptr d = draw_layer_new(40, 30, 0, 0);
+        for (int y = 5; y < 20; ++y)
+            for (int x = 5; x < 30; ++x) draw_layer_set_pixel(*d, x, y, raster::rgb(1, 2, 3), 1.0f);
+        return d;
+    };
+    // A rectangle covering all the ink clears the layer outright; the per-pixel path must agree.
+    const raster::dib_point cover[4] = {{0, 0}, {35, 0}, {35, 25}, {0, 25}};
+    raster::rgn_region* all = raster::rgn_from_polygon(cover, 4);
+    ASSERT_NE(all, nullptr);
+    draw_layer_ptr a = inked();
+    EXPECT_EQ(draw_layer_region_or_null(*a, all), nullptr);
+    draw_layer_erase_region(*a, all, 1.0f);
+    EXPECT_TRUE(a->painted.right == 0);
+    const raster::dib_point pentagon[5] = {{0, 0}, {36, 0}, {38, 14}, {36, 28}, {0, 28}};
+    raster::rgn_region* around = raster::rgn_from_polygon(pentagon, 5);
+    draw_layer_ptr b = inked();
+    EXPECT_EQ(draw_layer_region_or_null(*b, around), around);  // not a rectangle: erased pixel by pixel
+    draw_layer_erase_region(*b, around, 1.0f);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(pixel(a->alpha, x, y), pixel(b->alpha, x, y));
+            ASSERT_EQ(pixel(a->colour, x, y), pixel(b->colour, x, y));
+        }
+    raster::rgn_free(all);
+    raster::rgn_free(around);
+
+    // A smaller rectangle erases only what it holds.
+    const raster::dib_point part[4] = {{10, 8}, {20, 8}, {20, 12}, {10, 12}};
+    raster::rgn_region* some = raster::rgn_from_polygon(part, 4);
+    draw_layer_ptr c = inked();
+    EXPECT_EQ(draw_layer_region_or_null(*c, some), some);
+    draw_layer_erase_region(*c, some, 1.0f);
+    EXPECT_EQ(pixel(c->alpha, 15, 10), 0u);
+    EXPECT_EQ(pixel(c->alpha, 25, 10), 255u);
+    EXPECT_EQ(pixel(c->alpha, 15, 15), 255u);
+    raster::rgn_free(some);
+}
+
+TEST(Pages, PlotCellsPaintsTheRim) {
+    draw_layer_ptr d = draw_layer_new(40, 30, 0, 0);
+    const raster::dib_point tri[3] = {{5, 5}, {30, 8}, {12, 25}};
+    raster::rgn_region* r = raster::rgn_from_polygon(tri, 3);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(r->cell_count, 0);
+    draw_layer_plot_cells(*d, r, raster::rgb(0, 0, 0), 1.0f, nullptr, nullptr);
+    int inked = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) inked += pixel(d->alpha, x, y) != 0;
+    EXPECT_GT(inked, 0);
+    EXPECT_GT(d->painted.right, d->painted.left);
+    raster::rgn_free(r);
+}
+
 }  // namespace
 }  // namespace board

@@ -407,21 +407,42 @@ void kest_file_canvas::render_straight(const raster::RECT& target, raster::packe
     const std::int64_t cols = (tr - tl) / z, rows = (tb - tt) / z;
     const bool inside = page_left >= 0 && page_top >= 0 && page_left + cols <= page_w &&
                         page_top + rows <= page_h && tl >= 0 && tt >= 0 && tr <= buf_w && tb <= buf_h;
+    if (inside) {
+        // Each source row is widened once into its first target row; the other z - 1 rows copy it.
+        const std::size_t row_bytes = static_cast<std::size_t>(3 * z * cols);
+        for (std::int64_t i = 0; i < rows; ++i) {
+            const std::int64_t sy = page_top + i;
+            const std::uint8_t* src = row_of(m_image, static_cast<int>(sy)) + 3 * page_left;
+            const std::int64_t dy = z * (sy + pan_y);
+            std::uint8_t* first = row_of(buffer, static_cast<int>(dy)) + 3 * z * (page_left + pan_x);
+            std::uint8_t* d = first;
+            for (std::int64_t j = 0; j < cols; ++j, src += 3)
+                for (std::int64_t m = 0; m < z; ++m, d += 3) {
+                    d[0] = src[0];
+                    d[1] = src[1];
+                    d[2] = src[2];
+                }
+            for (std::int64_t k = 1; k < z; ++k)
+                std::memcpy(row_of(buffer, static_cast<int>(dy + k)) + 3 * z * (page_left + pan_x), first,
+                            row_bytes);
+        }
+        return;
+    }
     for (std::int64_t i = 0; i < rows; ++i) {
         const std::int64_t sy = page_top + i;
-        if (!inside && (sy < 0 || sy >= page_h)) continue;
+        if (sy < 0 || sy >= page_h) continue;
         const std::uint8_t* src = row_of(m_image, static_cast<int>(sy));
         for (std::int64_t k = 0; k < z; ++k) {
             const std::int64_t dy = z * (sy + pan_y) + k;
-            if (!inside && (dy < 0 || dy >= buf_h)) continue;
+            if (dy < 0 || dy >= buf_h) continue;
             std::uint8_t* dst = row_of(buffer, static_cast<int>(dy));
             for (std::int64_t j = 0; j < cols; ++j) {
                 const std::int64_t sx = page_left + j;
-                if (!inside && (sx < 0 || sx >= page_w)) continue;
+                if (sx < 0 || sx >= page_w) continue;
                 const std::uint8_t* s = src + 3 * sx;
                 std::int64_t dx = z * (sx + pan_x);
                 for (std::int64_t m = 0; m < z; ++m, ++dx) {
-                    if (!inside && (dx < 0 || dx >= buf_w)) continue;
+                    if (dx < 0 || dx >= buf_w) continue;
                     std::memcpy(dst + 3 * dx, s, 3);
                 }
             }

@@ -6,6 +6,8 @@ BasicDevice::BasicDevice(platform::HidBackend& backend, const std::filesystem::p
     : m_profile(program_folder), m_cmos(program_folder), m_port(backend, m_profile, m_cmos) {}
 
 int BasicDevice::OpenAndPrepare() {
+    // A port left open on a device that has gone is closed first, so its absence is seen.
+    if (m_port.IsOpen() && m_port.IsPresent() != 1) (void)m_port.Close();
     const int opened = m_port.Open();
     if (opened == OPEN_NOT_READY) return -2;
     const bool present = opened == 1 || m_port.IsOpen();

@@ -16,6 +16,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/system_events.h"
 #include "tools/simdevice/sim_touch_device.h"
 
 namespace devshell {
@@ -89,6 +90,13 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     dialog.end_dialog = [&app](int code) { app.quit(code); };
     if (instance) instance->on_quit_request([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
     app.on_termination([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
+
+    // The hot key and the system's notices: device arrival and removal, display changes, suspend.
+    platform::qt::SystemEvents events(loop, window);
+    (void)events.grab_ctrl_q();
+    (void)events.watch_usb_devices();
+    (void)events.watch_displays();
+    (void)events.watch_power();
 
     dialog.OnInitDialog();
     app.exec();

@@ -39,4 +39,45 @@ std::unique_ptr<Bitmap> FakeBackend::create_bitmap(int w, int h) {
     return std::make_unique<FakeSurface>(w, h);
 }
 
+namespace {
+
+// Characters, not bytes: UTF-8 continuation bytes do not advance.
+int char_count(std::string_view text) {
+    int n = 0;
+    for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace
+
+TextExtent FakeBackend::text_extent(const FontSpec& font, std::string_view text) {
+    if (text.empty()) return {0, font.pixel_size};
+    return {char_count(text) * advance(font), font.pixel_size};
+}
+
+bool FakeBackend::render_text(const FontSpec& font, std::string_view text, int x_offset, int outline_width,
+                              const Coverage8& out) {
+    if (out.rows == nullptr) return false;
+    ++m_renders;
+    const int adv = advance(font), h = font.pixel_size;
+    int pen = x_offset;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if ((ch & 0xC0) == 0x80) continue;
+        if (ch != ' ') {
+            for (int y = 0; y < h && y < out.height; ++y) {
+                for (int x = 0; x < adv - 1; ++x) {
+                    const int px = pen + x;
+                    if (px < 0 || px >= out.width) continue;
+                    const bool rim = x < outline_width || y < outline_width || x >= adv - 1 - outline_width ||
+                                     y >= h - outline_width;
+                    if (outline_width <= 0 || rim) out.rows[std::size_t(y) * out.stride + px] = 255;
+                }
+            }
+        }
+        pen += adv;
+    }
+    return true;
+}
+
 }  // namespace platform::gfx

@@ -36,6 +36,14 @@ class FakeBackend : public Backend {
 public:
     std::unique_ptr<Bitmap> create_bitmap(int w, int h) override;
     Surface* screen() override { return m_screen.get(); }
+    // A block font: every character advances pixel_size / 2 (at least 2) and is a solid block one
+    // pixel narrower than its advance and pixel_size high; a space is empty. Placement is exact.
+    TextExtent text_extent(const FontSpec& font, std::string_view text) override;
+    int max_char_width(const FontSpec& font) override { return advance(font); }
+    bool render_text(const FontSpec& font, std::string_view text, int x_offset, int outline_width,
+                     const Coverage8& out) override;
+    static int advance(const FontSpec& font) { return font.pixel_size / 2 > 2 ? font.pixel_size / 2 : 2; }
+    int render_count() const { return m_renders; }
 
     // The preset screen that grabs read; null removes it.
     void set_screen(std::unique_ptr<FakeSurface> screen) { m_screen = std::move(screen); }
@@ -45,6 +53,7 @@ public:
 private:
     std::unique_ptr<FakeSurface> m_screen;
     bool m_bitmaps_fail = false;
+    int m_renders = 0;
 };
 
 }  // namespace platform::gfx

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace platform::gfx {
 
@@ -63,6 +65,28 @@ inline void store_pixel(const Rows24& r, int x, int y, std::uint32_t rgb) {
     p[2] = std::uint8_t(rgb >> 16);
 }
 
+// An 8-bit coverage image, rows from the top: 0 nothing, 255 full.
+struct Coverage8 {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::uint8_t* rows = nullptr;
+};
+
+// A font by family name and pixel height. Text is UTF-8 throughout.
+struct FontSpec {
+    std::string family = "Arial";
+    int pixel_size = 16;
+    int weight = 400;  // 400 normal, 700 bold
+    bool italic = false;
+    bool underline = false;
+};
+
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+
 // Something with pixels: a device bitmap, a back buffer, a window or the screen.
 class Surface {
 public:
@@ -89,6 +113,15 @@ public:
     virtual std::unique_ptr<Bitmap> create_bitmap(int w, int h) = 0;
     // The whole screen; null when there is none.
     virtual Surface* screen() = 0;
+
+    // The advance width and line height of the text in the font.
+    virtual TextExtent text_extent(const FontSpec& font, std::string_view text) = 0;
+    // The widest character of the font (what an italic slant is measured from).
+    virtual int max_char_width(const FontSpec& font) = 0;
+    // Renders the text white on black into `out` (already cleared to 0), starting at x = x_offset on
+    // the first line's top. outline_width > 0 strokes only the glyph outlines with a pen of that width.
+    [[nodiscard]] virtual bool render_text(const FontSpec& font, std::string_view text, int x_offset,
+                                           int outline_width, const Coverage8& out) = 0;
 };
 
 namespace detail {

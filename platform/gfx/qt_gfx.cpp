@@ -1,6 +1,9 @@
 #include "platform/gfx/qt_gfx.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPixmap>
 #include <QScreen>
 
@@ -94,7 +97,10 @@ bool PainterSurface::draw_rows(int x, int y, int w, int h, const RowsView& src, 
     return true;
 }
 
-QtBackend::QtBackend() : m_screen(std::make_unique<ScreenSurface>()) {}
+QtBackend::QtBackend() : m_screen(std::make_unique<ScreenSurface>()) {
+    // The skins ask for "Arial"; the metric-compatible free family stands in for it.
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+}
 QtBackend::~QtBackend() = default;
 
 std::unique_ptr<Bitmap> QtBackend::create_bitmap(int w, int h) {
@@ -106,6 +112,49 @@ std::unique_ptr<Bitmap> QtBackend::create_bitmap(int w, int h) {
 
 Surface* QtBackend::screen() {
     return QGuiApplication::primaryScreen() != nullptr ? m_screen.get() : nullptr;
+}
+
+QFont QtBackend::to_qfont(const FontSpec& font) {
+    QFont f(QString::fromStdString(font.family));
+    f.setPixelSize(font.pixel_size > 0 ? font.pixel_size : 1);
+    f.setWeight(font.weight >= 700 ? QFont::Bold : QFont::Normal);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    return f;
+}
+
+TextExtent QtBackend::text_extent(const FontSpec& font, std::string_view text) {
+    const QFontMetrics m(to_qfont(font));
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return {s.isEmpty() ? 0 : m.horizontalAdvance(s), m.height()};
+}
+
+int QtBackend::max_char_width(const FontSpec& font) {
+    return QFontMetrics(to_qfont(font)).maxWidth();
+}
+
+bool QtBackend::render_text(const FontSpec& font, std::string_view text, int x_offset, int outline_width,
+                            const Coverage8& out) {
+    if (out.rows == nullptr || out.width <= 0 || out.height <= 0) return false;
+    QImage image(out.rows, out.width, out.height, out.stride, QImage::Format_Grayscale8);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont f = to_qfont(font);
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const int baseline = QFontMetrics(f).ascent();
+    if (outline_width > 0) {
+        QPainterPath path;
+        path.addText(QPointF(x_offset, baseline), f, s);
+        QPainterPathStroker stroker;
+        stroker.setWidth(outline_width);
+        p.fillPath(stroker.createStroke(path), Qt::white);
+    } else {
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(x_offset, baseline), s);
+    }
+    return true;
 }
 
 }  // namespace platform::gfx

@@ -2,6 +2,7 @@
 // The Qt back end of the graphics seam: bitmaps are QImages (RGB32), windows are drawn through a
 // QPainter, the screen is read with QScreen::grabWindow (which needs a display, e.g. Xvfb).
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -47,6 +48,11 @@ public:
     ~QtBackend() override;
     std::unique_ptr<Bitmap> create_bitmap(int w, int h) override;
     Surface* screen() override;
+    TextExtent text_extent(const FontSpec& font, std::string_view text) override;
+    int max_char_width(const FontSpec& font) override;
+    bool render_text(const FontSpec& font, std::string_view text, int x_offset, int outline_width,
+                     const Coverage8& out) override;
+    static QFont to_qfont(const FontSpec& font);
 
 private:
     std::unique_ptr<Surface> m_screen;

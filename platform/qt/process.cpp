@@ -43,7 +43,7 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
     m->process.setProgram(QString::fromStdString(program));
     m->process.setArguments(to_list(arguments));
     m->process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m->process.start(QIODevice::NotOpen);
+    m->process.start();
     return m->process.waitForStarted(5000);
 }
 

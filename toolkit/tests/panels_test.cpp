@@ -6,8 +6,10 @@
 #include "platform/clock.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "raster/dib/packed_dib.h"
+#include "raster/formats/image_files.h"
 #include "toolkit/base/app_state.h"
 #include "toolkit/panels/app_win.h"
+#include "toolkit/panels/kest_winbody.h"
 
 using raster::packed_dib;
 
@@ -279,4 +281,47 @@ TEST_F(PanelsTest, TheHideButtonHidesOnReleaseAndNamesItsHint) {
     run_slide(f);
     ASSERT_EQ(panel->hint(90, 570 + 12, hint), 1);
     EXPECT_STREQ(hint.text, "win_button_show");
+}
+
+TEST_F(PanelsTest, ThreeOverlappingPanelsPaintInZOrder) {
+    app_win_manager manager;
+    const raster::COLORREF colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};
+    for (int i = 0; i < 3; ++i) {
+        auto frame = std::make_unique<app_win_body>();
+        frame->id = static_cast<std::int16_t>(i + 1);
+        frame->flags = APP_WIN_DRAG_BY_ZONE;
+        frame->state = APP_WIN_SHOWN;
+        frame->anchors[0] = {app_anchor_kind::offset, 40 + 60 * i};
+        frame->anchors[1] = {app_anchor_kind::offset, 30 + 40 * i};
+        ASSERT_EQ(frame->adopt_skin(filled(160, 120, true, colours[i]), filled(160, 120, false, 255),
+                                    zone(160, 120)),
+                  1);
+        manager.add(std::make_unique<app_win>(std::move(frame)));
+    }
+    manager.attach_window(m_window.get());
+    ASSERT_EQ(manager.skins_in_buffer(), 0);  // they overlap: skins go onto the window in z-order
+    packed_dib* screen = filled(400, 300, true, 0xFFFFFF);
+    const app_rect all{0, 0, 400, 300};
+    manager.paint_buffer(all, screen);
+    manager.paint_window(screen, screen, all);
+    EXPECT_EQ(raster::dib_get_pixel(screen, 50, 40), colours[0]);    // only the bottom panel
+    EXPECT_EQ(raster::dib_get_pixel(screen, 110, 80), colours[1]);   // bottom and middle: the middle
+    EXPECT_EQ(raster::dib_get_pixel(screen, 170, 120), colours[2]);  // all three: the top
+    EXPECT_EQ(raster::dib_get_pixel(screen, 10, 10), 0xFFFFFFu);
+    EXPECT_EQ(manager.down(m_window.get(), 170, 120), 1);  // the top one takes the press
+    EXPECT_TRUE(manager.node_at(2)->panel->frame()->dragging());
+    manager.up(m_window.get(), 170, 120);
+    EXPECT_EQ(raster::img_write_bmp("three_panels.bmp", screen), 1);
+    raster::dib_free(screen);
+}
+
+TEST_F(PanelsTest, ThePageListStaysInsideTheWindow) {
+    auto frame = std::make_unique<kest_winbody_layer>();
+    ASSERT_EQ(frame->adopt_skin(filled(194, 532, true, 0), filled(194, 532, false, 255), zone(194, 532)), 1);
+    kest_winbody_layer* f = frame.get();
+    app_win panel(std::move(frame));
+    f->attach(m_window.get());
+    EXPECT_EQ((app_point{f->x(), f->y()}), (app_point{800 - 194, 300 - 266}));
+    f->move_to(-50, 5000, nullptr);
+    EXPECT_EQ((app_point{f->x(), f->y()}), (app_point{0, 600 - 532}));
 }
