@@ -194,7 +194,8 @@ int dib_plot_trace(const dib_zorb_trace* trace, packed_dib* dib, COLORREF colour
         }
         const double m = a > 0.0f ? double(std::min(a, 1.0f)) : 0.0;
         for (int i = 0; i < 3; ++i)
-            p[i] = std::uint8_t(std::trunc(double(p[i]) + m * (double(c[i]) - double(p[i]))));
+            p[i] =
+                std::uint8_t(int(double(p[i]) + m * (double(c[i]) - double(p[i]))));  // in 0..255: truncates
     }
     return 1;
 }
