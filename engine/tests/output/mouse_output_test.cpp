@@ -93,7 +93,7 @@ TEST(MouseOutput, DetectAreaReleasesOnLeavingAndPressesOnReentry) {
                                at(rig, 598, 300, LUP), at(rig, 596, 300, LDOWN)}));
 }
 
-TEST(MouseOutput, ResterOutsideTheAreaAsksForRecalibration) {
+TEST(MouseOutput, RestingOutsideTheAreaAsksForRecalibration) {
     Rig rig(0.618f);
     rig.device->set_detect_rect({0, 0, 100, 100});
     rig.device->OnSinglePoint(400, 300, PRESENT);
