@@ -1,32 +1,19 @@
 #pragma once
 // What the presentation assistant needs from the desktop, each behind a small interface: the other
-// programs' windows, the two layered windows it shows and the accessory tools it starts.
+// programs' windows (platform), the two layered windows it shows and the accessory tools it starts.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 
+#include "platform/desktop_windows.h"
+
 namespace devshell {
 
-using DesktopWindow = std::uint32_t;  // 0: none
-constexpr DesktopWindow NO_DESKTOP_WINDOW = 0;
-
-class DesktopWindows {
-public:
-    virtual ~DesktopWindows() = default;
-    // A top-level window of the class, 0 when none (a window may go at any time: then 0 or false).
-    virtual DesktopWindow find(std::string_view window_class) = 0;
-    virtual DesktopWindow find_child(DesktopWindow parent, std::string_view window_class) = 0;
-    virtual DesktopWindow foreground() = 0;
-    // The window this one belongs to (a dialog's owner), 0 when none.
-    virtual DesktopWindow owner(DesktopWindow window) = 0;
-    virtual bool minimised(DesktopWindow window) = 0;
-    virtual bool fullscreen(DesktopWindow window) = 0;
-    // Makes the window the active one with the focus; a window that has gone is ignored.
-    virtual void activate(DesktopWindow window) = 0;
-    virtual void show_desktop() = 0;
-};
+using platform::DesktopWindow;
+using platform::DesktopWindows;
+using platform::NO_DESKTOP_WINDOW;
 
 // One of the assistant's own windows: topmost, never activated, its look a picture with transparency.
 class LayeredView {
