@@ -19,6 +19,8 @@ constexpr int ID_DEVICE = 1039;
 constexpr int ID_OK = 1;
 constexpr int ID_FADE_OUT = 1044;
 
+AboutWindow* g_shown = nullptr;
+
 QString q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 std::u16string u(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
 
@@ -94,14 +96,28 @@ AboutWindow::AboutWindow(const AboutWindowTexts& texts) : m(std::make_unique<Imp
     box.setMinimumWidth(320);
 }
 
-AboutWindow::~AboutWindow() = default;
+AboutWindow::~AboutWindow() {
+    if (g_shown == this) g_shown = nullptr;
+}
 
 void AboutWindow::set_alpha(int alpha) { m->box.setWindowOpacity(alpha / 255.0); }
 double AboutWindow::opacity() const { return m->box.windowOpacity(); }
 void AboutWindow::flush() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 void AboutWindow::end(int code) { m->box.done(code); }
-int AboutWindow::exec() { return m->box.exec(); }
-void AboutWindow::show() { m->box.show(); }
+int AboutWindow::exec() {
+    AboutWindow* const before = g_shown;
+    g_shown = this;
+    const int code = m->box.exec();
+    g_shown = before;
+    return code;
+}
+
+void AboutWindow::show() {
+    g_shown = this;
+    m->box.show();
+}
+
+AboutWindow* AboutWindow::shown() { return g_shown; }
 bool AboutWindow::visible() const { return m->box.isVisible(); }
 std::u16string AboutWindow::title() const { return u(m->box.windowTitle()); }
 

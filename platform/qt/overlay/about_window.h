@@ -43,6 +43,8 @@ public:
     void click(int control_id);
     std::u16string title() const;
     bool visible() const;
+    // The box being shown, null when none (there is one at a time).
+    static AboutWindow* shown();
 
 private:
     struct Impl;
