@@ -14,8 +14,8 @@ std::u16string device_version_line(std::optional<std::uint16_t> product_id) {
 
 AboutTexts about_texts(const LangLookup& lang, const std::string& version,
                        std::optional<std::uint16_t> product_id) {
-    const auto t =
-        lang.dialog("IDD_ABOUTBOX", {"CAPTION", "IDC_STATIC_PROGRAM", "IDC_STATIC_COPYRIGHT", "IDC_STATIC_OK"});
+    const auto t = lang.dialog("IDD_ABOUTBOX",
+                               {"CAPTION", "IDC_STATIC_PROGRAM", "IDC_STATIC_COPYRIGHT", "IDC_STATIC_OK"});
     AboutTexts texts;
     texts.title = t[0];
     texts.program = t[1];

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/desktop_windows.h"
+#include "platform/desktop/desktop_windows.h"
 
 namespace devshell {
 

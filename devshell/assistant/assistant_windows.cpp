@@ -1,7 +1,7 @@
 #include "devshell/assistant/assistant_windows.h"
 
 #include "platform/debug_log.h"
-#include "platform/desktop_windows.h"
+#include "platform/desktop/desktop_windows.h"
 #include "platform/qt/overlay/layered_window.h"
 #include "platform/qt/overlay/tool_process.h"
 #include "platform/xinput/pointer_output.h"
@@ -93,7 +93,11 @@ AssistantWindows::~AssistantWindows() {
     m->loop.remove_window(m->window);
 }
 
-CPPTToolDlg& AssistantWindows::bar() { return *m->bar; }
-platform::WindowId AssistantWindows::window() const { return m->window; }
+CPPTToolDlg& AssistantWindows::bar() {
+    return *m->bar;
+}
+platform::WindowId AssistantWindows::window() const {
+    return m->window;
+}
 
 }  // namespace devshell

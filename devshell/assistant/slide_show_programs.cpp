@@ -16,6 +16,8 @@ constexpr std::array PROGRAMS{
 
 }  // namespace
 
-std::span<const SlideShowProgram> slide_show_programs() { return PROGRAMS; }
+std::span<const SlideShowProgram> slide_show_programs() {
+    return PROGRAMS;
+}
 
 }  // namespace devshell

@@ -20,7 +20,9 @@ constexpr int GLASS_FLOOR = 10;  // percent where the fade-out closes the dialog
 constexpr int DIALOG_OK = 1;
 
 // The layered alpha of an opacity in percent.
-constexpr int glass_alpha(int opacity) { return opacity * 255 / 100; }
+constexpr int glass_alpha(int opacity) {
+    return opacity * 255 / 100;
+}
 
 class CGlassDialog : public platform::MessageHandler {
 public:

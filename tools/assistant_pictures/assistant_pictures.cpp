@@ -79,7 +79,9 @@ public:
     }
 
 private:
-    static std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+    static std::uint8_t byte(double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    }
     int m_w, m_h;
     std::vector<Rgba> m_px;
 };
@@ -149,7 +151,8 @@ void bar(Canvas& c, bool pen_mode) {
     c.fill(arrow_head(cx, mid(0), 26, -1), GLYPH);
     c.fill(arrow_head(cx, mid(7), 26, 1), GLYPH);
     // 1 menu: three lines
-    for (int i = -1; i <= 1; ++i) c.fill(rect(cx - 13, mid(1) + i * 8 - 2, cx + 13, mid(1) + i * 8 + 2), GLYPH);
+    for (int i = -1; i <= 1; ++i)
+        c.fill(rect(cx - 13, mid(1) + i * 8 - 2, cx + 13, mid(1) + i * 8 + 2), GLYPH);
     // 2 first tool: a magnifier
     c.fill(ring(cx - 3, mid(2) - 3, 11, 4), GLYPH);
     c.fill(stroke(cx + 5, mid(2) + 5, cx + 13, mid(2) + 13, 5), GLYPH);
@@ -171,10 +174,12 @@ void bar(Canvas& c, bool pen_mode) {
         c.fill(disc(cx - 11, mid(6) + 13, 2.5), GLYPH);
     } else {
         const double ax = cx - 8, ay = mid(6) - 14;
-        c.fill([=](double x, double y) {
-            const double u = x - ax, v = y - ay;
-            return u >= 0 && v >= 0 && v <= 24 && u <= v * 0.62;
-        }, GLYPH);
+        c.fill(
+            [=](double x, double y) {
+                const double u = x - ax, v = y - ay;
+                return u >= 0 && v >= 0 && v <= 24 && u <= v * 0.62;
+            },
+            GLYPH);
         c.fill(stroke(ax + 6, ay + 16, ax + 12, ay + 28, 5), GLYPH);
     }
 }
@@ -186,7 +191,8 @@ void edge_button(Canvas& c, bool points_left) {
     const double head = points_left ? S / 2 - 7 : S / 2 + 7;
     c.fill(arrow_head(head, S / 2, 22, points_left ? -2 : 2), GLYPH);
     const double base = points_left ? head + 10 : head - 10;
-    c.fill(rect(points_left ? base : S / 2 - 17, S / 2 - 4, points_left ? S / 2 + 17 : base, S / 2 + 4), GLYPH);
+    c.fill(rect(points_left ? base : S / 2 - 17, S / 2 - 4, points_left ? S / 2 + 17 : base, S / 2 + 4),
+           GLYPH);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 namespace devshell {
 namespace {
 
-std::string narrow(const std::u16string& s) { return utf16_to_utf8(s); }
+std::string narrow(const std::u16string& s) {
+    return utf16_to_utf8(s);
+}
 
 TEST(AboutTexts, DeviceLineWithAndWithoutADevice) {
     EXPECT_EQ(narrow(device_version_line(std::nullopt)), "Device Version : 0000");

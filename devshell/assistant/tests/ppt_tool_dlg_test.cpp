@@ -64,14 +64,22 @@ struct FakeInput final : platform::PointerOutput {
     }
     static std::string name(std::uint32_t k) {
         switch (k) {
-            case keysym::UP: return "Up";
-            case keysym::DOWN: return "Down";
-            case keysym::CONTROL_L: return "Ctrl";
-            case keysym::ALT_L: return "Alt";
-            case keysym::LOWER_A: return "a";
-            case keysym::LOWER_E: return "e";
-            case keysym::LOWER_P: return "p";
-            default: return std::to_string(k);
+            case keysym::UP:
+                return "Up";
+            case keysym::DOWN:
+                return "Down";
+            case keysym::CONTROL_L:
+                return "Ctrl";
+            case keysym::ALT_L:
+                return "Alt";
+            case keysym::LOWER_A:
+                return "a";
+            case keysym::LOWER_E:
+                return "e";
+            case keysym::LOWER_P:
+                return "p";
+            default:
+                return std::to_string(k);
         }
     }
 };
@@ -113,7 +121,8 @@ class AssistantTest : public ::testing::Test {
 protected:
     AssistantTest()
         : loop(clock),
-          dlg("/opt/th", AssistantPorts{loop, clock, desktop, input, tools, bar, edge, [this] { return screen; }}) {
+          dlg("/opt/th",
+              AssistantPorts{loop, clock, desktop, input, tools, bar, edge, [this] { return screen; }}) {
         dlg.set_window(loop.add_window(dlg));
         dlg.assistant_flag = [this] { return flag; };
         dlg.OnInitDialog();
@@ -216,11 +225,8 @@ TEST_F(AssistantTest, BandsOfTheBar) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {0, {"Up down", "Up up"}},
-        {64, {"Up down", "Up up"}},
-        {264, {"e down", "e up"}},
-        {521, {"Down down", "Down up"}},
-        {456, {"Down down", "Down up"}},
+        {0, {"Up down", "Up up"}},       {64, {"Up down", "Up up"}},      {264, {"e down", "e up"}},
+        {521, {"Down down", "Down up"}}, {456, {"Down down", "Down up"}},
     };
     for (const Case& c : cases) {
         input.events.clear();
@@ -338,7 +344,7 @@ TEST_F(AssistantTest, DialogsOfTheShowKeepTheBarOtherWindowsHideIt) {
     desktop.windows[42] = {"sub-sub-dialog", 41};
     desktop.windows[43] = {"too deep", 42};
     desktop.windows[OTHER] = {"editor"};
-    const std::pair<DesktopWindow, bool> cases[] = {{40, true}, {41, true}, {42, true}, {43, false},
+    const std::pair<DesktopWindow, bool> cases[] = {{40, true},     {41, true}, {42, true},  {43, false},
                                                     {OTHER, false}, {0, false}, {SHOW, true}};
     for (const auto& [front, shown] : cases) {
         desktop.front = front;
@@ -456,8 +462,9 @@ TEST(SlideShowPrograms, TheOfficeSuiteShowNeedsFullScreen) {
     FakeInput input;
     FakeTools tools;
     FakeView bar, edge;
-    CPPTToolDlg dlg("/opt/th", AssistantPorts{loop, clock, desktop, input, tools, bar, edge,
-                                               [] { return ScreenSize{1024, 768}; }});
+    CPPTToolDlg dlg("/opt/th", AssistantPorts{loop, clock, desktop, input, tools, bar, edge, [] {
+                                                  return ScreenSize{1024, 768};
+                                              }});
     dlg.set_window(loop.add_window(dlg));
     dlg.assistant_flag = [] { return true; };
     dlg.OnInitDialog();

@@ -21,8 +21,12 @@ constexpr int ID_FADE_OUT = 1044;
 
 AboutWindow* g_shown = nullptr;
 
-QString q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string u(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+QString q(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::u16string u(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+}
 
 class GlassBox final : public QDialog {
 public:
@@ -94,16 +98,25 @@ AboutWindow::AboutWindow(const AboutWindowTexts& texts) : m(std::make_unique<Imp
         if (on_created) on_created();
     };
     box.setMinimumWidth(320);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 AboutWindow::~AboutWindow() {
     if (g_shown == this) g_shown = nullptr;
 }
 
-void AboutWindow::set_alpha(int alpha) { m->box.setWindowOpacity(alpha / 255.0); }
-double AboutWindow::opacity() const { return m->box.windowOpacity(); }
-void AboutWindow::flush() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-void AboutWindow::end(int code) { m->box.done(code); }
+void AboutWindow::set_alpha(int alpha) {
+    m->box.setWindowOpacity(alpha / 255.0);
+}
+double AboutWindow::opacity() const {
+    return m->box.windowOpacity();
+}
+void AboutWindow::flush() {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+void AboutWindow::end(int code) {
+    m->box.done(code);
+}
 int AboutWindow::exec() {
     AboutWindow* const before = g_shown;
     g_shown = this;
@@ -117,9 +130,15 @@ void AboutWindow::show() {
     m->box.show();
 }
 
-AboutWindow* AboutWindow::shown() { return g_shown; }
-bool AboutWindow::visible() const { return m->box.isVisible(); }
-std::u16string AboutWindow::title() const { return u(m->box.windowTitle()); }
+AboutWindow* AboutWindow::shown() {
+    return g_shown;
+}
+bool AboutWindow::visible() const {
+    return m->box.isVisible();
+}
+std::u16string AboutWindow::title() const {
+    return u(m->box.windowTitle());
+}
 
 std::u16string AboutWindow::text(int control_id) const {
     if (control_id == ID_OK) return u(m->ok->text().replace(QStringLiteral("&&"), QStringLiteral("&")));

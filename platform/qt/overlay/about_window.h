@@ -34,7 +34,7 @@ public:
     double opacity() const;
     void flush();  // lets the window draw now
     void end(int code);
-    int exec();  // modal; the code given to end, 0 when closed otherwise
+    int exec();   // modal; the code given to end, 0 when closed otherwise
     void show();  // modeless, for looking at it
 
     // The text of a control by its id (1018, 1019, 1020, 1039, 1 for OK); empty for an unknown id.

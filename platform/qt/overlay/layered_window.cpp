@@ -99,7 +99,8 @@ ScreenSize primary_screen_size() {
     return {r.width(), r.height()};
 }
 
-std::vector<std::uint32_t> compose_layered_picture(const std::string& path, int width, int height, int alpha) {
+std::vector<std::uint32_t> compose_layered_picture(const std::string& path, int width, int height,
+                                                   int alpha) {
     return to_pixels(compose(QString::fromStdString(path), width, height, alpha));
 }
 
@@ -110,8 +111,9 @@ struct LayeredWindow::Impl {
     bool wanted = false;  // shown unless the picture failed
 
     void redraw() {
-        widget.image = path.empty() ? QImage() : compose(QString::fromStdString(path), widget.width(),
-                                                          widget.height(), alpha);
+        widget.image = path.empty()
+                           ? QImage()
+                           : compose(QString::fromStdString(path), widget.width(), widget.height(), alpha);
         if (widget.image.isNull()) {
             widget.shape = QRegion();
             widget.clearMask();
@@ -158,18 +160,32 @@ void LayeredWindow::hide() {
     if (m->widget.isVisible()) m->widget.hide();
 }
 
-bool LayeredWindow::visible() const { return m->widget.isVisible(); }
-int LayeredWindow::x() const { return m->widget.x(); }
-int LayeredWindow::y() const { return m->widget.y(); }
-int LayeredWindow::width() const { return m->widget.width(); }
-int LayeredWindow::height() const { return m->widget.height(); }
+bool LayeredWindow::visible() const {
+    return m->widget.isVisible();
+}
+int LayeredWindow::x() const {
+    return m->widget.x();
+}
+int LayeredWindow::y() const {
+    return m->widget.y();
+}
+int LayeredWindow::width() const {
+    return m->widget.width();
+}
+int LayeredWindow::height() const {
+    return m->widget.height();
+}
 
 void LayeredWindow::on_left_button_up(std::function<void(int, int)> handler) {
     m->widget.released = std::move(handler);
 }
 
-std::vector<std::uint32_t> LayeredWindow::shown_pixels() const { return to_pixels(m->widget.image); }
+std::vector<std::uint32_t> LayeredWindow::shown_pixels() const {
+    return to_pixels(m->widget.image);
+}
 
-bool LayeredWindow::in_shape(int x, int y) const { return m->widget.shape.contains(QPoint(x, y)); }
+bool LayeredWindow::in_shape(int x, int y) const {
+    return m->widget.shape.contains(QPoint(x, y));
+}
 
 }  // namespace platform::qt

@@ -38,6 +38,8 @@ bool ToolProcess::start(const std::string& program, const std::vector<std::strin
     return true;
 }
 
-bool ToolProcess::running() const { return m->process && m->process->state() != QProcess::NotRunning; }
+bool ToolProcess::running() const {
+    return m->process && m->process->state() != QProcess::NotRunning;
+}
 
 }  // namespace platform::qt

@@ -125,8 +125,8 @@ TEST_F(OverlayTest, ClicksArriveInWindowCoordinates) {
 }
 
 TEST_F(OverlayTest, AboutWindowShowsPlainTexts) {
-    AboutWindowTexts texts{u"About", u"Touch <b>host</b>", u"Line two", u"O&K", u"V4.3.4.5",
-                           u"Device Version : 0000"};
+    AboutWindowTexts texts{u"About", u"Touch <b>host</b>", u"Line two",
+                           u"O&K",   u"V4.3.4.5",          u"Device Version : 0000"};
     AboutWindow w(texts);
     int created = 0, fades = 0;
     w.on_created = [&] { ++created; };

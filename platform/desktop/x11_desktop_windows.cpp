@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_windows.h"
+#include "platform/desktop/desktop_windows.h"
+#include "platform/desktop/wm_class.h"
 
 namespace platform {
 namespace {
@@ -75,7 +76,8 @@ public:
         if (!usable()) return NO_DESKTOP_WINDOW;
         const std::vector<xcb_window_t> active = u32_list(m_root, m_active, XCB_ATOM_WINDOW);
         if (!active.empty() && active[0] && active[0] != m_root) return active[0];
-        Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        Reply<xcb_get_input_focus_reply_t> f(
+            xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         if (!f || f->focus == XCB_INPUT_FOCUS_POINTER_ROOT || f->focus == m_root) return NO_DESKTOP_WINDOW;
         return f->focus;
     }
@@ -97,7 +99,8 @@ public:
         if (!usable() || !window) return false;
         if (has_state(window, m_fullscreen)) return true;
         // An unmanaged presentation window only covers the screen.
-        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
+        Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
         return g && g->width >= m_root_w && g->height >= m_root_h;
     }
 
@@ -128,7 +131,8 @@ private:
     }
 
     void settle() {
-        Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        Reply<xcb_get_input_focus_reply_t> f(
+            xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
     }
 
     xcb_atom_t atom(const char* name) {
@@ -177,15 +181,9 @@ private:
             Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(m_c, cookies[i], nullptr));
             if (found || !r) continue;
             const int len = xcb_get_property_value_length(r.p);
-            const std::string value(static_cast<const char*>(xcb_get_property_value(r.p)), len > 0 ? len : 0);
-            const std::size_t cut = value.find('\0');
-            const std::string_view instance = std::string_view(value).substr(0, cut);
-            std::string_view cls;
-            if (cut != std::string::npos) {
-                cls = std::string_view(value).substr(cut + 1);
-                cls = cls.substr(0, cls.find('\0'));
-            }
-            if (instance == window_class || cls == window_class) found = windows[i];
+            const std::string_view value(static_cast<const char*>(xcb_get_property_value(r.p)),
+                                         len > 0 ? static_cast<std::size_t>(len) : 0);
+            if (wm_class_matches(value, window_class)) found = windows[i];
         }
         return found;
     }
@@ -200,7 +198,8 @@ private:
         ev.type = type;
         int i = 0;
         for (const std::uint32_t d : data) ev.data.data32[i++] = d;
-        xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(m_c, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&ev));
     }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/desktop_windows.h"
+#include "platform/desktop/desktop_windows.h"
 
 namespace platform {
 namespace {
@@ -26,8 +26,8 @@ public:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent ? parent : root, 0, 0, w, h, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         const std::string value = instance + '\0' + cls + '\0';
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            value.size(), value.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, value.size(),
+                            value.data());
         xcb_map_window(c, id);
         sync();
         return id;
@@ -75,7 +75,8 @@ TEST(DesktopWindows, FindsOwnersAndSurvivesWindowsThatGo) {
     EXPECT_EQ(desk->foreground(), show);
 
     // A full-screen window without a window manager only covers the screen.
-    const xcb_window_t full = other.window("libreoffice", "libreoffice-impress", 0, other.root_w, other.root_h);
+    const xcb_window_t full =
+        other.window("libreoffice", "libreoffice-impress", 0, other.root_w, other.root_h);
     EXPECT_TRUE(desk->fullscreen(full));
 
     // Gone between the finding and the asking: answers of nothing, no end of the process.
