@@ -213,8 +213,11 @@ rgn_region* rgn_ellipse_aa(int cx, int cy, int rx, int ry) {
         return nullptr;
     }
     const float fx = float(rx) / float(g), fy = float(ry) / float(g);
-    auto map_x = [&](int i) { return geo_round(float(rx) + fx * float(i - g)); };
-    auto map_y = [&](int j) { return geo_round(float(ry) + fy * float(j - g)); };
+    std::vector<int> col(std::size_t(circle->width)), row(std::size_t(circle->height));
+    for (int i = 0; i < circle->width; ++i) col[std::size_t(i)] = geo_round(float(rx) + fx * float(i - g));
+    for (int j = 0; j < circle->height; ++j) row[std::size_t(j)] = geo_round(float(ry) + fy * float(j - g));
+    auto map_x = [&](int i) { return col[std::size_t(i)]; };
+    auto map_y = [&](int j) { return row[std::size_t(j)]; };
     // Several circle cells land on one ellipse cell along the shorter axis; empty ones are not copied,
     // so that a later empty cell cannot punch a hole into the rim or the interior.
     for (int j = 0; j < circle->height; ++j) {
