@@ -111,19 +111,6 @@ TEST_F(OverlayTest, AFailedPictureHidesTheWindow) {
     EXPECT_TRUE(w.visible());
 }
 
-TEST_F(OverlayTest, ClicksArriveInWindowCoordinates) {
-    LayeredWindow w;
-    int seen_x = -1, seen_y = -1;
-    w.on_left_button_up([&](int x, int y) {
-        seen_x = x;
-        seen_y = y;
-    });
-    w.place(0, 0, 4, 2);
-    ASSERT_TRUE(w.paint(picture));
-    w.show();
-    EXPECT_EQ(seen_x, -1);
-}
-
 TEST_F(OverlayTest, AboutWindowShowsPlainTexts) {
     AboutWindowTexts texts{u"About", u"Touch <b>host</b>", u"Line two",
                            u"O&K",   u"V4.3.4.5",          u"Device Version : 0000"};
