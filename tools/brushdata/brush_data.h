@@ -1,0 +1,23 @@
+#pragma once
+// The brush data of the whiteboard, made by us: the size ladders of the three ladder brushes and the
+// four paper textures, all 8-bit grey BMPs whose values are coverage. Deterministic, so a build always
+// stages the same files.
+
+#include <string>
+
+#include "raster/dib/packed_dib.h"
+
+namespace brushdata {
+
+// Ladder image n x n of brush kind 5, 6 or 11; null for other kinds or n < 1. Free with dib_free.
+[[nodiscard]] raster::packed_dib* make_ladder(int kind, int n);
+// Seamless paper tile n (1..4); null otherwise.
+[[nodiscard]] raster::packed_dib* make_texture(int n);
+// The largest ladder size a pen button can reach for the kind (its widest tip side).
+int ladder_max(int kind);
+
+// Writes "<root>GLIB/penpat/bmp/<code><n>.bmp" for every even n of the three ladders and
+// "<root>GLIB/tex/file/tex<n>.bmp" for n = 1..4. Root ends with '/'. 1 on success.
+int write_all(const std::string& root);
+
+}  // namespace brushdata
