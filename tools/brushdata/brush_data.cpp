@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "board/brush/brush_kinds.h"
+#include "board/brush/brush_tips.h"
 #include "raster/formats/image_files.h"
 
 namespace brushdata {
@@ -127,6 +129,24 @@ raster::packed_dib* make_ladder(int kind, int n) {
     return dib;
 }
 
+raster::packed_dib* make_tip_sheet(int kind, int side) {
+    const board::brush_kind_params* params = board::brush_kind_info(kind);
+    if (!params || params->tip_mode != board::brush_tip_mode::SubPixel || side < 1 || side > 256)
+        return nullptr;
+    board::brush_tip_store store;
+    if (!board::brush_alloc_tips(store, board::brush_tip_mode::SubPixel, side)) return nullptr;
+    board::brush_make_computed_tips(store, kind);
+    raster::packed_dib* dib = grey_image(10 * side, 10 * side);
+    if (!dib) return nullptr;
+    for (int n = 0; n < 10; ++n)
+        for (int m = 0; m < 10; ++m) {
+            const std::uint8_t* tip = store.tip(m + 10 * n);
+            for (int i = 0; i < side; ++i)
+                for (int j = 0; j < side; ++j) put(dib, m * side + j, n * side + i, tip[i * side + j]);
+        }
+    return dib;
+}
+
 raster::packed_dib* make_texture(int n) {
     if (n < 1 || n > 4) return nullptr;
     constexpr int SIDE = 128;
@@ -170,6 +190,18 @@ int write_all(const std::string& root) {
             raster::packed_dib* dib = make_ladder(kind, n);
             const std::string path =
                 (ladders / (std::string(board::brush_kind_code(kind)) + std::to_string(n) + ".bmp")).string();
+            const int ok = dib && raster::img_write_bmp(path.c_str(), dib);
+            raster::dib_free(dib);
+            if (!ok) return 0;
+        }
+    }
+    // Pen kind 0 (brush kind 1) reaches sizes up to 16, pen kind 1 (brush kind 2) up to 12.
+    for (const auto& [kind, largest] : {std::pair{1, 16}, std::pair{2, 12}}) {
+        for (int side = 12; side <= largest; side += 2) {
+            raster::packed_dib* dib = make_tip_sheet(kind, side);
+            const std::string path =
+                (ladders / (std::string(board::brush_kind_code(kind)) + "$" + std::to_string(side) + ".bmp"))
+                    .string();
             const int ok = dib && raster::img_write_bmp(path.c_str(), dib);
             raster::dib_free(dib);
             if (!ok) return 0;

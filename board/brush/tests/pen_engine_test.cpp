@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "board/brush/pen_engine.h"
 #include "board/brush/tests/brush_test_support.h"
@@ -297,6 +300,20 @@ TEST_F(PenEngine, EveryPenButtonDrawsWithTheGeneratedData) {
               1);
     EXPECT_LT(alpha_of(*layer, 50, 50), 200);
     EXPECT_EQ(alpha_of(*layer, 50, 5), 255);
+}
+
+TEST_F(PenEngine, GeneratedTipSheetsHoldTheComputedTips) {
+    for (const auto& [kind, size] : {std::pair{1, 12}, std::pair{1, 16}, std::pair{2, 12}}) {
+        const std::string sheet =
+            s_resources.brush_folder + "bmp/" + brush_kind_code(kind) + "$" + std::to_string(size) + ".bmp";
+        EXPECT_TRUE(std::filesystem::exists(sheet)) << sheet;
+        brush_context loaded, computed;
+        ASSERT_EQ(brush_build(kind, loaded, 0, size, s_resources.brush_folder), 1);
+        ASSERT_EQ(brush_build(kind, computed, 0, size, ""), 1);
+        for (int t = 0; t < 100; ++t)
+            ASSERT_EQ(std::memcmp(loaded.tips.tip(t), computed.tips.tip(t), std::size_t(size) * size), 0)
+                << kind << " size " << size << " tip " << t;
+    }
 }
 
 TEST_F(PenEngine, PendataAndPenpaperReuseWhatTheyHave) {
