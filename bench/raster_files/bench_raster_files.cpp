@@ -171,6 +171,23 @@ packed_dib* layer() {
     return d;
 }
 
+// A layer whose runs do not pay (a scanned photo pasted on the page): the writer stores it raw.
+packed_dib* photo_layer() {
+    static packed_dib* d = [] {
+        packed_dib* p = dib_create(W, H, true, 0);
+        const std::vector<std::uint8_t> px = photo_rgb();
+        for (int y = 0; y < H; ++y) {
+            std::uint8_t* row = dib_pixel_ptr(p, 0, y);
+            for (int x = 0; x < W; ++x) {
+                const std::uint8_t* s = &px[(std::size_t(y) * W + x) * 3];
+                row[3 * x] = s[2], row[3 * x + 1] = s[1], row[3 * x + 2] = std::uint8_t(s[0] ^ (x & 1));
+            }
+        }
+        return p;
+    }();
+    return d;
+}
+
 std::string record_bytes(bool zlib) {
     std::FILE* f = std::tmpfile();
     if (zlib)
@@ -187,21 +204,23 @@ std::string record_bytes(bool zlib) {
 }
 
 void BM_PackRecord(benchmark::State& state) {
-    const bool zlib = state.range(0) == 1;
-    std::vector<char> sink(dib_total_size(layer()) + 4096);
+    const int kind = int(state.range(0));  // 0 runs, 1 zlib, 2 raw (a picture whose runs do not pay)
+    const packed_dib* dib = kind == 2 ? photo_layer() : layer();
+    std::vector<char> sink(dib_total_size(dib) + 4096);
     std::size_t size = 0;
     for (auto _ : state) {
         std::FILE* f = fmemopen(sink.data(), sink.size(), "wb");
-        if (zlib)
-            benchmark::DoNotOptimize(pack_write_dib_record_zlib(f, layer()));
+        if (kind == 1)
+            benchmark::DoNotOptimize(pack_write_dib_record_zlib(f, dib));
         else
-            benchmark::DoNotOptimize(pack_write_dib_record(f, layer()));
+            benchmark::DoNotOptimize(pack_write_dib_record(f, dib));
         size = std::size_t(std::ftell(f));
         std::fclose(f);
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(dib_total_size(layer())));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(dib_total_size(dib)));
     state.counters["record_bytes"] = double(size);
-    state.SetLabel(zlib ? "zlib record" : "run record");
+    const char* labels[] = {"run record", "zlib record", "raw record"};
+    state.SetLabel(labels[kind]);
 }
 
 void BM_UnpackRecord(benchmark::State& state) {
@@ -273,7 +292,7 @@ BENCHMARK(BM_ReadPng_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPng_PlainLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJpeg_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJpeg_PlainLibjpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackRecord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainZlib_Compress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackRecord)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainZlib_Uncompress)->Unit(benchmark::kMillisecond);

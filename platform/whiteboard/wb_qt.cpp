@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -33,6 +34,8 @@
 #include "platform/debug_log.h"
 #include "platform/whiteboard/wb_keys.h"
 #include "platform/whiteboard/wb_platform.h"
+#include "platform/whiteboard/wb_qt_present.h"
+#include "platform/whiteboard/wb_x11_windows.h"
 
 namespace platform::wb {
 namespace {
@@ -166,14 +169,7 @@ public:
         m_dirty -= e->region();
         m_proc.on_paint(from_qrect(area));
         QPainter painter(m_widget.get());
-        const QRect buffer(0, 0, m_rows.width, m_rows.height);
-        const QRect inside = area.intersected(buffer);
-        if (m_rows.rows && !inside.isEmpty())
-            painter.drawImage(inside.topLeft(),
-                              rows_to_image(m_rows.rows, m_rows.height, m_rows.stride, inside));
-        // What the buffer does not cover is black.
-        QRegion rest = QRegion(area) - QRegion(m_rows.rows ? inside : QRect());
-        for (const QRect& r : rest) painter.fillRect(r, Qt::black);
+        present_rows(painter, m_rows, area);
     }
 
     void run_send(SyncCall& call) {
@@ -595,13 +591,41 @@ public:
         return QProcess::startDetached(QString::fromUtf8(program.c_str()), args);
     }
 
+    void wait_ms(int milliseconds) override {
+        if (milliseconds <= 0) return;
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    bool find_window(const std::string& window_class, std::uint32_t* handle, int* shown_state) override {
+        if (!m_foreign) m_foreign = open_x11_windows();
+        return m_foreign && m_foreign->find(window_class, handle, shown_state);
+    }
+
+    void raise_window(std::uint32_t handle) override {
+        if (!m_foreign) m_foreign = open_x11_windows();
+        if (m_foreign) m_foreign->raise(handle);
+    }
+
 private:
     std::unique_ptr<QApplication> m_app;
     QtFonts m_fonts;
     int m_cursor_count = 0;
+    std::unique_ptr<ForeignWindows> m_foreign;
 };
 
 }  // namespace
+
+void present_rows(QPainter& painter, const PixelRows& rows, const QRect& area) {
+    const QRect buffer(0, 0, rows.width, rows.height);
+    const QRect inside = area.intersected(buffer);
+    if (rows.rows && !inside.isEmpty())
+        painter.drawImage(inside.topLeft(), rows_to_image(rows.rows, rows.height, rows.stride, inside));
+    // What the buffer does not cover is black.
+    QRegion rest = QRegion(area) - QRegion(rows.rows ? inside : QRect());
+    for (const QRect& r : rest) painter.fillRect(r, Qt::black);
+}
 
 std::uint32_t presented_pixel(Window& window, int x, int y) {
     auto* qt = dynamic_cast<QtWindow*>(&window);

@@ -135,10 +135,11 @@ int dib_composite_alpha(const dib_alpha_job& job, const rgn_region* region) {
               job.mask, job.mx, job.my, job.width, job.height, region};
     if (!walk.clip()) return 0;
     const std::uint8_t colour[3] = {blue_of(job.colour), green_of(job.colour), red_of(job.colour)};
-    const float opacity = job.opacity;
+    // a = trunc(opacity x m) taken as a byte (an opacity above 1 cannot push it past full), once per m.
+    std::uint8_t weight[256];
+    for (int m = 0; m < 256; ++m) weight[m] = std::uint8_t(std::clamp(job.opacity * float(m), 0.0f, 255.0f));
     walk.run([&](std::uint8_t* d, const std::uint8_t* s, std::uint8_t m) {
-        // Taken as a byte: an opacity above 1 cannot push it past full.
-        const int a = int(std::clamp(opacity * float(m), 0.0f, 255.0f));
+        const int a = weight[m];
         if (a == 0) return;
         const std::uint8_t* from = s ? s : colour;
         for (int k = 0; k < 3; ++k)
@@ -196,10 +197,39 @@ int dib_composite(packed_dib* dst, const packed_dib* src, const rgn_region* regi
                         int(std::min<std::int64_t>(std::int64_t(dy) + h, INT32_MAX))};
         RECT clip;
         if (rgn_clip_rect(&rect, &clip, region) == 0) return 0;
-        for (int y = clip.top; y < clip.bottom; ++y) {
-            for (int x = clip.left; x < clip.right; ++x) {
-                rgn_cell_word word;
-                if (rgn_cell_at(region, x, y, &word) == 0) continue;
+        // Decoding is off, so every non-zero cell is one dib_set_pixel at weight x opacity; pixels
+        // beyond the destination would be ignored there, so the walk leaves them out up front.
+        const int left = std::max(clip.left, 0), right = std::min(clip.right, dst->biWidth);
+        const int top = std::max(clip.top, 0), bottom = std::min(clip.bottom, dst->biHeight);
+        if (src == nullptr && mask == nullptr) {
+            // One colour at one opacity: the mix of every possible byte is worked out once, by the
+            // same rule dib_blend_pixel applies.
+            std::uint8_t mixed[3][256];
+            for (int v = 0; v < 256; ++v) {
+                std::uint8_t px[3] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)};
+                dib_blend_pixel(px, colour, opacity);
+                for (int k = 0; k < 3; ++k) mixed[k][v] = px[k];
+            }
+            for (int y = top; y < bottom; ++y) {
+                const rgn_cell_word* cells =
+                    region->cells + std::size_t(y - region->y) * std::size_t(region->width);
+                std::uint8_t* d = dib_pixel_ptr(dst, 0, y);
+                for (int x = left; x < right; ++x) {
+                    if (cells[x - region->x] == 0) continue;
+                    std::uint8_t* p = d + 3 * std::size_t(x);
+                    p[0] = mixed[0][p[0]];
+                    p[1] = mixed[1][p[1]];
+                    p[2] = mixed[2][p[2]];
+                }
+            }
+            return 1;
+        }
+        for (int y = top; y < bottom; ++y) {
+            const rgn_cell_word* cells =
+                region->cells + std::size_t(y - region->y) * std::size_t(region->width);
+            std::uint8_t* d = dib_pixel_ptr(dst, 0, y);
+            for (int x = left; x < right; ++x) {
+                if (cells[x - region->x] == 0) continue;
                 COLORREF c = colour;
                 if (src != nullptr) {
                     const std::uint8_t* s = dib_pixel_ptr(src, sx + x - dx, sy + y - dy);
@@ -212,7 +242,7 @@ int dib_composite(packed_dib* dst, const packed_dib* src, const rgn_region* regi
                     if (m == nullptr) continue;
                     weight = blend_alpha(*m);
                 }
-                rgn_plot_cell_clipped(dst, x, y, word, c, weight * opacity, false, region, CellDecoding::Off);
+                dib_blend_pixel(d + 3 * std::size_t(x), c, weight * opacity);
             }
         }
         return 1;

@@ -32,9 +32,11 @@ bool skip_sub_blocks(ByteCursor& in) {
     }
 }
 
-// Reads a frame's LZW data into `indices` (w x h, in the order the rows are stored); false on a bad code
-// size or a code that names no string yet.
-bool decode_lzw(ByteCursor& in, std::vector<std::uint8_t>& indices) {
+// Reads a frame's LZW data, handing each of the first `pixels` indices to `sink` (in the order the rows
+// are stored); false on a bad code size or a code that names no string yet. Data that ends early leaves
+// the rest of the frame unset.
+template <typename Sink>
+bool decode_lzw(ByteCursor& in, std::uint64_t pixels, Sink&& sink) {
     std::uint8_t min_size = 0;
     if (!in.u8(min_size) || min_size < 2 || min_size > 9) return false;
     const int clear = 1 << min_size, end = clear + 1;
@@ -42,7 +44,7 @@ bool decode_lzw(ByteCursor& in, std::vector<std::uint8_t>& indices) {
     std::vector<std::uint8_t> suffix(MAX_CODES), first(MAX_CODES), stack(MAX_CODES + 1);
     for (int i = 0; i < clear; ++i) suffix[i] = first[i] = std::uint8_t(i);
     int width = min_size + 1, next = clear + 2, prev = -1;
-    std::size_t out = 0;
+    std::uint64_t out = 0;
     std::uint32_t bits = 0;
     int bit_count = 0;
     std::uint8_t block_left = 0;
@@ -96,11 +98,8 @@ bool decode_lzw(ByteCursor& in, std::vector<std::uint8_t>& indices) {
                 if (next == (1 << width) && width < MAX_LZW_BITS) ++width;
             }
         }
-        while (sp > 0) {
-            const std::uint8_t v = stack[--sp];
-            if (out < indices.size()) indices[out++] = v;
-        }
-        if (out >= indices.size()) ended = true;
+        while (sp > 0 && out < pixels) sink(out++, stack[--sp]);
+        if (out >= pixels) ended = true;
         prev = code;
     }
     // Skip whatever data remains of the frame.
@@ -178,8 +177,6 @@ packed_dib* img_read_gif(const char* path, packed_dib** alpha) {
     } else {
         std::memcpy(palette, global, sizeof palette);
     }
-    std::vector<std::uint8_t> stored(std::size_t(w) * h, 0);
-    if (!decode_lzw(in, stored)) return nullptr;
     // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd
     // from 1.
     std::vector<int> row_of(h);
@@ -191,35 +188,36 @@ packed_dib* img_read_gif(const char* path, packed_dib** alpha) {
     } else {
         for (int y = 0; y < h; ++y) row_of[y] = y;
     }
-    std::vector<std::uint8_t> frame(stored.size());
-    for (int r = 0; r < h; ++r)
-        std::memcpy(&frame[std::size_t(row_of[r]) * w], &stored[std::size_t(r) * w], w);
 
+    // The frame is laid straight onto the canvas as it is decoded, so only the canvas is ever allocated,
+    // whatever size the frame claims.
     packed_dib* picture = dib_create(screen_w, screen_h, true, rgb(255, 255, 255));
     if (!picture) return nullptr;
-    if (disposal > 3) return picture;  // nothing is drawn
+    const bool draw = disposal <= 3;  // a disposal value above 3 draws nothing
     if (disposal == 1 || (disposal == 0 && !transparent)) {
         dib_fill(picture, rgb(background_colour.r, background_colour.g, background_colour.b));
     }
     const Rgb key = palette[transparent_index];
-    const bool want_alpha = alpha && transparent && disposal != 1;
+    const bool want_alpha = alpha && draw && transparent && disposal != 1;
     packed_dib* mask = want_alpha ? dib_create(screen_w, screen_h, false, 0) : nullptr;
     if (want_alpha && !mask) {
         dib_free(picture);
         return nullptr;
     }
-    for (int y = 0; y < h; ++y) {
-        const int cy = top + y;
-        if (cy >= screen_h) break;
-        for (int x = 0; x < w; ++x) {
-            const int cx = left + x;
-            if (cx >= screen_w) break;
-            const Rgb c = palette[frame[std::size_t(y) * w + x]];
-            if (transparent && c == key) continue;
-            std::uint8_t* p = dib_pixel_ptr(picture, cx, cy);
-            p[0] = c.b, p[1] = c.g, p[2] = c.r;
-            if (mask) *dib_pixel_ptr(mask, cx, cy) = 255;
-        }
+    const bool ok = decode_lzw(in, std::uint64_t(w) * h, [&](std::uint64_t i, std::uint8_t index) {
+        if (!draw) return;
+        const int cx = left + int(i % w), cy = top + row_of[std::size_t(i / w)];
+        if (cx >= screen_w || cy >= screen_h) return;
+        const Rgb c = palette[index];
+        if (transparent && c == key) return;
+        std::uint8_t* p = dib_pixel_ptr(picture, cx, cy);
+        p[0] = c.b, p[1] = c.g, p[2] = c.r;
+        if (mask) *dib_pixel_ptr(mask, cx, cy) = 255;
+    });
+    if (!ok) {
+        dib_free(picture);
+        dib_free(mask);
+        return nullptr;
     }
     if (alpha) *alpha = mask;
     return picture;

@@ -55,16 +55,22 @@ packed_dib* img_read_psd(const char* path) {
 
     const std::size_t plane = std::size_t(width) * height;
     if (compression == 0 && !in.has(std::uint64_t(plane) * 3)) return nullptr;
+    // A PackBits pair gives at most 128 bytes, so data that cannot fill the planes is refused before they
+    // are allocated.
+    if (compression == 1 && in.left() * 64 < std::uint64_t(plane) * 3) return nullptr;
+    packed_dib* dib = dib_create(int(width), int(height), true, 0);
+    if (!dib) return nullptr;
     std::vector<std::uint8_t> planes(plane * 3, 0);
     for (int c = 0; c < 3; ++c) {
         if (compression == 0) {
             in.bytes(&planes[plane * c], plane);
         } else {
-            if (!unpack_bits(in, &planes[plane * c], plane)) return nullptr;
+            if (!unpack_bits(in, &planes[plane * c], plane)) {
+                dib_free(dib);
+                return nullptr;
+            }
         }
     }
-    packed_dib* dib = dib_create(int(width), int(height), true, 0);
-    if (!dib) return nullptr;
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* row = dib_pixel_ptr(dib, 0, int(y));
         const std::size_t at = std::size_t(y) * width;

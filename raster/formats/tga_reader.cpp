@@ -57,9 +57,11 @@ packed_dib* img_read_tga(const char* path) {
     std::uint8_t rgb3[256 * 3] = {};
     int entries = 0;
     if (map_type == 1 && map_length > 0) {
+        // Entries are whole bytes each (a 15-bit entry takes two), so the map is length x bytes long.
+        if (map_entry_bits != 15 && map_entry_bits != 16 && map_entry_bits != 24 && map_entry_bits != 32)
+            return nullptr;
         const int entry_bytes = (map_entry_bits + 7) / 8;
-        if (entry_bytes < 2 || entry_bytes > 4) return nullptr;
-        const std::size_t map_bytes = (std::size_t(map_length) * map_entry_bits + 7) / 8;
+        const std::size_t map_bytes = std::size_t(map_length) * entry_bytes;
         if (!in.has(map_bytes)) return nullptr;
         const std::uint8_t* map = in.here();
         in.skip(map_bytes);

@@ -19,6 +19,8 @@ struct BlockFree {
 using Block = std::unique_ptr<std::uint8_t, BlockFree>;
 using DibPtr = std::unique_ptr<packed_dib, BlockFree>;
 
+constexpr std::uint64_t MAX_INFLATE_RATIO = 1032;
+
 // Sizes a record may state: never more than a DIB can be, and never more than the stream still holds.
 bool acceptable_size(std::FILE* f, std::uint64_t n) {
     return n > 0 && n <= std::uint64_t(DIB_MAX_BLOCK_BYTES) && io::fits(f, n);
@@ -57,6 +59,10 @@ packed_dib* read_zlib_record(std::FILE* f) {
     std::uint32_t unpacked = 0, packed = 0;
     if (!io::read_u32(f, unpacked) || !io::read_u32(f, packed)) return nullptr;
     if (unpacked == 0 || unpacked > std::uint64_t(DIB_MAX_BLOCK_BYTES)) return nullptr;
+    // Deflate cannot expand more than about 1032 times, so a larger stated size is refused before its
+    // block is made.
+    if (unpacked != packed && unpacked > std::uint64_t(packed) * MAX_INFLATE_RATIO + MAX_INFLATE_RATIO)
+        return nullptr;
     Block block = read_block(f, packed);
     if (!block) return nullptr;
     Block data(pack_zlib_unpack(unpacked, packed, block.get()));

@@ -132,6 +132,11 @@ TEST(DibRecord, ZlibRecordsRoundTripAndStoreWhatDoesNotShrink) {
     EXPECT_EQ(n, rec.size());
     EXPECT_LT(rec.size(), dib_total_size(flat.get()) / 100);
     EXPECT_TRUE(same_dib(read_back(rec).get(), flat.get()));
+    // A blank full-screen layer packs about as tightly as deflate can; it still reads back.
+    Dib blank(dib_create(1920, 1080, true, rgb(255, 255, 255)));
+    const std::string blank_rec = written([&](std::FILE* f) { pack_write_dib_record_zlib(f, blank.get()); });
+    EXPECT_LT(blank_rec.size(), dib_total_size(blank.get()) / 500);
+    EXPECT_TRUE(same_dib(read_back(blank_rec).get(), blank.get()));
 
     // Equal sizes mean stored bytes, read without inflating.
     Dib small = alternating(3, 2);
@@ -188,6 +193,7 @@ TEST(DibRecord, RefusesBrokenRecordsAndLeavesNoBlock) {
         {"raw size beyond the file", le16(RECORD_RAW) + le32(0xFFFFFFF0u) + raw_body},
         {"zlib garbage", le16(RECORD_ZLIB) + le32(std::uint32_t(total)) + le32(8) + "garbage!"},
         {"zlib huge unpacked size", le16(RECORD_ZLIB) + le32(0xFFFFFFFFu) + le32(8) + "garbage!"},
+        {"zlib size no inflation could reach", le16(RECORD_ZLIB) + le32(400u << 20) + le32(8) + "garbage!"},
         {"lzari size beyond the file", le16(RECORD_LZARI) + le32(1000) + "abc"},
     };
     const std::int64_t live = g_dib_live_blocks;

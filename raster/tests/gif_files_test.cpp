@@ -314,6 +314,11 @@ TEST(GifReader, RefusesBrokenFiles) {
          std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x01\x3c\0;", 26)},
     };
     const std::int64_t live = g_dib_live_blocks;
+    // A frame claiming 65535 x 65535 pixels on a 1 x 1 screen costs only the screen.
+    Dib tiny =
+        read_gif_bytes(std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\xff\xff\xff\xff\0\x02\x01\x44\0;", 26));
+    EXPECT_TRUE(tiny);
+    tiny.reset();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(read_gif_bytes(c.bytes), nullptr);

@@ -167,6 +167,8 @@ TEST(TgaReader, RefusesBrokenFiles) {
     EXPECT_EQ(load_bytes("x.tga", tga_header(10, 0, 0, 0, 0, 2, 2, 24, 0) + "\x85" + B),
               nullptr);                                                                        // runs dry
     EXPECT_EQ(load_bytes("x.tga", tga_header(1, 1, 0, 300, 24, 1, 1, 8, 0) + "\0"), nullptr);  // map cut
+    // An 18-bit map entry takes three bytes, more than its bit count suggests: refused, not over-read.
+    EXPECT_EQ(load_bytes("x.tga", tga_header(1, 1, 0, 2, 18, 1, 1, 8, 0) + std::string(7, '\x1f')), nullptr);
     EXPECT_EQ(g_dib_live_blocks, live);
 }
 
@@ -241,6 +243,8 @@ TEST(PsdReader, ReadsTheMergedImage) {
     EXPECT_EQ(load_bytes("x.psd", psd(3, 3, 0, 2, 2, r + g)), nullptr);                // short
     EXPECT_EQ(load_bytes("x.psd", psd(3, 3, 1, 2, 2, counts + "\x7f\x01")), nullptr);  // runs dry
     EXPECT_EQ(load_bytes("x.psd", psd(3, 3, 2, 2, 2, r + g + b)), nullptr);            // unknown coding
+    // A huge picture whose PackBits data could never fill it is refused before its planes are made.
+    EXPECT_EQ(load_bytes("x.psd", psd(3, 3, 1, 8000, 8000, std::string(3 * 8000 * 2 + 64, '\x81'))), nullptr);
     EXPECT_EQ(g_dib_live_blocks, live);
 }
 
@@ -289,6 +293,50 @@ TEST(TiffReader, OrientationAndOneBitPictures) {
                                            {277, 3, {3}},
                                            {279, 4, {12}}}))
                     .get());
+    // Orientation 3 is turned half round: stored bottom row first, each row mirrored; 4 is upside down.
+    const std::string turned = std::string("\xff\xff\xff\0\0\xff", 6) + std::string("\0\xff\0\xff\0\0", 6);
+    const std::string upside_down =
+        std::string("\0\0\xff\xff\xff\xff", 6) + std::string("\xff\0\0\0\xff\0", 6);
+    for (const auto& [orientation, rows] : {std::pair{3u, turned}, std::pair{4u, upside_down}}) {
+        SCOPED_TRACE(orientation);
+        expect_quad(load_bytes("o34.tif", tiff(false, rows,
+                                               {{256, 3, {2}},
+                                                {257, 3, {2}},
+                                                {258, 3, {8, 8, 8}},
+                                                {273, 4, {8}},
+                                                {274, 3, {orientation}},
+                                                {277, 3, {3}},
+                                                {279, 4, {12}}}))
+                        .get());
+    }
+    // 32-bit pictures are R,G,B,A: the colours stay the right way round and alpha is dropped.
+    const std::string rgba =
+        std::string("\xff\0\0\x80\0\xff\0\x80", 8) + std::string("\0\0\xff\x80\xff\xff\xff\x80", 8);
+    expect_quad(load_bytes("32.tif", tiff(false, rgba,
+                                          {{256, 3, {2}},
+                                           {257, 3, {2}},
+                                           {258, 3, {8, 8, 8, 8}},
+                                           {262, 3, {2}},
+                                           {273, 4, {8}},
+                                           {277, 3, {4}},
+                                           {279, 4, {16}}}))
+                    .get());
+    // 4-bit without a map and not grey: the fixed sixteen colours (9 blue, 12 red).
+    Dib fixed16 = load_bytes(
+        "4.tif",
+        tiff(false, std::string("\x9c", 1),
+             {{256, 3, {2}}, {257, 3, {1}}, {258, 3, {4}}, {262, 3, {3}}, {273, 4, {8}}, {279, 4, {1}}}));
+    ASSERT_TRUE(fixed16);
+    EXPECT_EQ(dib_get_pixel(fixed16.get(), 0, 0), BLUE);
+    EXPECT_EQ(dib_get_pixel(fixed16.get(), 1, 0), RED);
+    // 8-bit WhiteIsZero greys count down from white.
+    Dib white_zero = load_bytes(
+        "wz.tif",
+        tiff(false, std::string("\x00\x40", 2),
+             {{256, 3, {2}}, {257, 3, {1}}, {258, 3, {8}}, {262, 3, {0}}, {273, 4, {8}}, {279, 4, {2}}}));
+    ASSERT_TRUE(white_zero);
+    EXPECT_EQ(dib_get_pixel(white_zero.get(), 0, 0), WHITE);
+    EXPECT_EQ(dib_get_pixel(white_zero.get(), 1, 0), rgb(191, 191, 191));
     // 1-bit without photometric: index 0 white, 1 black; with BlackIsZero the other way round.
     Dib mono = load_bytes("1.tif", tiff(false, std::string("\x40", 1),
                                         {{256, 3, {2}}, {257, 3, {1}}, {273, 4, {8}}, {279, 4, {1}}}));
