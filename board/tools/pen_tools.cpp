@@ -73,11 +73,11 @@ void pen_tool_base::record_undo() {
 
 // ---- Pen for the mouse and touch -------------------------------------------------------------
 
-kest_fun_pentouch::~kest_fun_pentouch() {
+pentouch_core::~pentouch_core() {
     if (m_ready) m_host.set_pen_tool_active(false);
 }
 
-int kest_fun_pentouch::activate() {
+int pentouch_core::activate() {
     m_engine = std::make_unique<kest_pen_touch_engine>(m_host.resources(), m_host.clock());
     m_engine->set_contact_count(std::min(m_host.touch_contacts(), PEN_MAX_CONTACTS));
     m_ready = true;
@@ -85,12 +85,12 @@ int kest_fun_pentouch::activate() {
     return 1;
 }
 
-bool kest_fun_pentouch::touch_undo_due() const {
+bool pentouch_core::touch_undo_due() const {
     return !m_touch_undo_tick ||
            platform::ticks_between(*m_touch_undo_tick, m_host.clock().now_ms()) > PEN_TOUCH_UNDO_SHARE_MS;
 }
 
-int kest_fun_pentouch::down(int x, int y, bool undo) {
+int pentouch_core::down(int x, int y, bool undo) {
     m_stroke_down = false;
     m_moved = false;
     m_stroke_rect = {};
@@ -104,7 +104,7 @@ int kest_fun_pentouch::down(int x, int y, bool undo) {
     return 1;
 }
 
-int kest_fun_pentouch::on_move(int x, int y) {
+int pentouch_core::on_move(int x, int y) {
     if (!m_ready || !m_stroke_down || !may_continue(x, y)) return 0;
     raster::RECT out{};
     if (m_engine->continue_mouse_stroke(&out, layer(), page_x(x, y), page_y(x, y), m_host.pen_color(-1),
@@ -117,7 +117,7 @@ int kest_fun_pentouch::on_move(int x, int y) {
     return 1;
 }
 
-int kest_fun_pentouch::on_button_up(int x, int y) {
+int pentouch_core::on_button_up(int x, int y) {
     if (!m_ready || !m_stroke_down) return 0;
     m_stroke_down = false;
     kest_file* document = m_host.document();
@@ -140,7 +140,7 @@ int kest_fun_pentouch::on_button_up(int x, int y) {
     return 1;
 }
 
-void kest_fun_pentouch::continue_contact(int contact, int px, int py) {
+void pentouch_core::continue_contact(int contact, int px, int py) {
     raster::RECT out{};
     if (m_engine->continue_contact_stroke(contact, layer(), px, py, m_host.pen_color(-1),
                                           m_host.pen_opacity(), m_host.selection(), &out) &&
@@ -148,7 +148,7 @@ void kest_fun_pentouch::continue_contact(int contact, int px, int py) {
         show_change(out, false);
 }
 
-int kest_fun_pentouch::on_contact(int source, int contact, int type, int x, int y) {
+int pentouch_core::on_contact(int source, int contact, int type, int x, int y) {
     if (!m_ready || source != 0 || contact < 0 || contact >= PEN_MAX_CONTACTS) return 0;
     if (contact == m_host.primary_contact()) {
         // The primary contact draws through the mouse path; here it only opens the undo step.
@@ -181,7 +181,7 @@ int kest_fun_pentouch::on_contact(int source, int contact, int type, int x, int 
     }
 }
 
-int kest_fun_pentouch::on_notify(std::uint32_t keys) {
+int pentouch_core::on_notify(std::uint32_t keys) {
     if (!(keys & NOTIFY_BUTTONS) || !m_engine) return 0;
     m_stroke_down = false;
     m_moved = false;
@@ -192,11 +192,11 @@ int kest_fun_pentouch::on_notify(std::uint32_t keys) {
 
 // ---- Pen of the coloured-pen device -----------------------------------------------------------
 
-kest_fun_pentrel::~kest_fun_pentrel() {
+pentrel_core::~pentrel_core() {
     if (m_ready) m_host.set_pen_tool_active(false);
 }
 
-int kest_fun_pentrel::activate() {
+int pentrel_core::activate() {
     m_engine = std::make_unique<kest_pen_touch_engine>(m_host.resources(), m_host.clock());
     m_engine->set_contact_count(std::min(m_host.pen_contacts(), PEN_MAX_CONTACTS));
     m_ready = true;
@@ -204,7 +204,7 @@ int kest_fun_pentrel::activate() {
     return 1;
 }
 
-void kest_fun_pentrel::continue_pen(int pen, int px, int py) {
+void pentrel_core::continue_pen(int pen, int px, int py) {
     raster::RECT out{};
     if (m_engine->continue_contact_stroke(pen, layer(), px, py, m_host.pen_color(pen), m_host.pen_opacity(),
                                           m_host.selection(), &out) &&
@@ -212,7 +212,7 @@ void kest_fun_pentrel::continue_pen(int pen, int px, int py) {
         show_change(out, true);
 }
 
-int kest_fun_pentrel::on_contact(int source, int pen, int type, int x, int y) {
+int pentrel_core::on_contact(int source, int pen, int type, int x, int y) {
     if (!m_ready || source != 1 || pen < 0 || pen >= COLOURED_PENS) return 0;
     if (pen == 0) m_host.move_cursor(x, y);
     switch (type) {
@@ -237,7 +237,7 @@ int kest_fun_pentrel::on_contact(int source, int pen, int type, int x, int y) {
     }
 }
 
-int kest_fun_pentrel::on_notify(std::uint32_t keys) {
+int pentrel_core::on_notify(std::uint32_t keys) {
     if (!(keys & NOTIFY_BUTTONS) || !m_engine) return 0;
     m_engine->reset_strokes();
     return 0;
@@ -245,7 +245,7 @@ int kest_fun_pentrel::on_notify(std::uint32_t keys) {
 
 // ---- Eraser -----------------------------------------------------------------------------------
 
-int kest_fun_rub::activate() {
+int rub_core::activate() {
     m_down = false;
     m_outline = std::make_unique<vq_rdata>();
     m_outline->clear();
@@ -255,7 +255,7 @@ int kest_fun_rub::activate() {
     return 1;
 }
 
-int kest_fun_rub::down(int x, int y, bool undo) {
+int rub_core::down(int x, int y, bool undo) {
     m_moved = false;
     m_stroke_rect = {};
     m_down = false;
@@ -273,7 +273,7 @@ int kest_fun_rub::down(int x, int y, bool undo) {
     return 1;
 }
 
-int kest_fun_rub::on_move(int x, int y) {
+int rub_core::on_move(int x, int y) {
     if (!m_ready || !m_down || !may_continue(x, y)) return 0;
     if (m_area) {
         m_outline->add_point(x, y);
@@ -293,7 +293,7 @@ int kest_fun_rub::on_move(int x, int y) {
     return 1;
 }
 
-int kest_fun_rub::on_button_up(int x, int y) {
+int rub_core::on_button_up(int x, int y) {
     if (!m_ready || !m_down) return 0;
     m_down = false;
     kest_file* document = m_host.document();
@@ -324,7 +324,7 @@ int kest_fun_rub::on_button_up(int x, int y) {
     return 1;
 }
 
-int kest_fun_rub::on_notify(std::uint32_t keys) {
+int rub_core::on_notify(std::uint32_t keys) {
     if (!(keys & NOTIFY_BUTTONS)) return 0;
     m_down = false;
     m_moved = false;
@@ -332,7 +332,7 @@ int kest_fun_rub::on_notify(std::uint32_t keys) {
     return 0;
 }
 
-const vq_rdata* kest_fun_rub::overlay_outline() const {
+const vq_rdata* rub_core::overlay_outline() const {
     return m_down && m_area && m_host.rub_mode() == 1 ? m_outline.get() : nullptr;
 }
 

@@ -85,12 +85,12 @@ protected:
     pen_tool_host& m_host;
 };
 
-class kest_fun_pentouch : public pen_tool_base {
+class pentouch_core : public pen_tool_base {
 public:
-    kest_fun_pentouch(pen_tool_host& host, int brush_kind) : pen_tool_base(host), m_brush_kind(brush_kind) {}
-    ~kest_fun_pentouch();
-    kest_fun_pentouch(const kest_fun_pentouch&) = delete;
-    kest_fun_pentouch& operator=(const kest_fun_pentouch&) = delete;
+    pentouch_core(pen_tool_host& host, int brush_kind) : pen_tool_base(host), m_brush_kind(brush_kind) {}
+    ~pentouch_core();
+    pentouch_core(const pentouch_core&) = delete;
+    pentouch_core& operator=(const pentouch_core&) = delete;
 
     int cursor_index() const { return m_host.touch_registered() ? -1 : 4; }
     int activate();
@@ -118,12 +118,12 @@ private:
     raster::RECT m_stroke_rect{};
 };
 
-class kest_fun_pentrel : public pen_tool_base {
+class pentrel_core : public pen_tool_base {
 public:
-    kest_fun_pentrel(pen_tool_host& host, int brush_kind) : pen_tool_base(host), m_brush_kind(brush_kind) {}
-    ~kest_fun_pentrel();
-    kest_fun_pentrel(const kest_fun_pentrel&) = delete;
-    kest_fun_pentrel& operator=(const kest_fun_pentrel&) = delete;
+    pentrel_core(pen_tool_host& host, int brush_kind) : pen_tool_base(host), m_brush_kind(brush_kind) {}
+    ~pentrel_core();
+    pentrel_core(const pentrel_core&) = delete;
+    pentrel_core& operator=(const pentrel_core&) = delete;
 
     int cursor_index() const { return -1; }
     int activate();
@@ -144,9 +144,9 @@ private:
     std::unique_ptr<kest_pen_touch_engine> m_engine;
 };
 
-class kest_fun_rub : public pen_tool_base {
+class rub_core : public pen_tool_base {
 public:
-    kest_fun_rub(pen_tool_host& host, int brush_kind) : pen_tool_base(host), m_brush_kind(brush_kind) {}
+    rub_core(pen_tool_host& host, int brush_kind) : pen_tool_base(host), m_brush_kind(brush_kind) {}
 
     int cursor_index() const { return 5; }
     int activate();

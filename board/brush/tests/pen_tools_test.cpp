@@ -92,7 +92,7 @@ public:
 TEST(PenTools, MouseStrokeInksWithOneUndoStep) {
     fake_host host;
     {
-        kest_fun_pentouch pen(host, 1);
+        pentouch_core pen(host, 1);
         ASSERT_EQ(pen.activate(), 1);
         EXPECT_TRUE(host.pen_tool_active);
         EXPECT_EQ(pen.cursor_index(), 4);
@@ -118,7 +118,7 @@ TEST(PenTools, MouseStrokeInksWithOneUndoStep) {
 
 TEST(PenTools, ClickLeavesADotAndDoubleClickAddsNoStep) {
     fake_host host;
-    kest_fun_pentouch pen(host, 1);
+    pentouch_core pen(host, 1);
     pen.activate();
     pen.on_button_down(50, 50);
     pen.on_button_up(50, 50);
@@ -133,7 +133,7 @@ TEST(PenTools, ClickLeavesADotAndDoubleClickAddsNoStep) {
 
 TEST(PenTools, StrokesStartOnlyOnThePageOffPanelsAfterStartUp) {
     fake_host host;
-    kest_fun_pentouch pen(host, 1);
+    pentouch_core pen(host, 1);
     pen.activate();
     EXPECT_EQ(pen.on_button_down(160, 120), 0);  // on a panel
     EXPECT_EQ(pen.on_move(170, 130), 0);
@@ -153,7 +153,7 @@ TEST(PenTools, StrokesStartOnlyOnThePageOffPanelsAfterStartUp) {
 
 TEST(PenTools, ButtonsNotificationEndsTheStroke) {
     fake_host host;
-    kest_fun_pentouch pen(host, 1);
+    pentouch_core pen(host, 1);
     pen.activate();
     pen.on_button_down(10, 10);
     pen.on_move(40, 10);
@@ -168,7 +168,7 @@ TEST(PenTools, ButtonsNotificationEndsTheStroke) {
 TEST(PenTools, TwoTouchStrokesAtOnceAndTheirUndoStep) {
     fake_host host;
     host.primary = 0;
-    kest_fun_pentouch pen(host, 1);
+    pentouch_core pen(host, 1);
     pen.activate();
     ASSERT_EQ(pen.engine()->contact_count(), 4);
     // The primary contact: its contact down opens the step, its mouse events draw.
@@ -211,7 +211,7 @@ TEST(PenTools, TwoTouchStrokesAtOnceAndTheirUndoStep) {
 
 TEST(PenTools, ContactsBeyondTheEngineAndOtherSourcesAreIgnored) {
     fake_host host;
-    kest_fun_pentouch pen(host, 1);
+    pentouch_core pen(host, 1);
     pen.activate();
     EXPECT_EQ(pen.on_contact(1, 1, PEN_CONTACT_DOWN, 10, 10), 0);
     EXPECT_EQ(pen.on_contact(0, 4, PEN_CONTACT_DOWN, 10, 10), 0);
@@ -224,7 +224,7 @@ TEST(PenTools, ContactsBeyondTheEngineAndOtherSourcesAreIgnored) {
 
 TEST(PenTools, ColouredPensDrawInTheirColours) {
     fake_host host;
-    kest_fun_pentrel pen(host, 2);
+    pentrel_core pen(host, 2);
     ASSERT_EQ(pen.activate(), 1);
     EXPECT_EQ(pen.cursor_index(), -1);
     EXPECT_EQ(pen.on_button_down(10, 10), 0);
@@ -253,7 +253,7 @@ TEST(PenTools, EraserBrushModeAndClicks) {
     fake_host host;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) draw_layer_blend_pixel(host.ink(), x, y, OWN, 1.0f);
-    kest_fun_rub rub(host, 3);
+    rub_core rub(host, 3);
     ASSERT_EQ(rub.activate(), 1);
     EXPECT_EQ(rub.cursor_index(), 5);
     ASSERT_EQ(rub.on_button_down(40, 40), 1);
@@ -278,7 +278,7 @@ TEST(PenTools, EraserAreaModeErasesTheOutline) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) draw_layer_blend_pixel(host.ink(), x, y, OWN, 1.0f);
     host.area_mode = 1;
-    kest_fun_rub rub(host, 3);
+    rub_core rub(host, 3);
     rub.activate();
     EXPECT_EQ(rub.on_button_down(20, 20), 0);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{
