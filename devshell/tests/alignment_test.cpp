@@ -195,6 +195,8 @@ TEST(Alignment, FailedSendKeepsTheOldCalibration) {
 
 TEST(Alignment, WithoutADeviceClicksAreThePoints) {
     AlignRig a;
+    // Closed first, so no loss report from a reading thread arrives (and closes the window) meanwhile.
+    a.rig.prep->ClosePort();
     a.rig.backend.pull();
     a.ui.play = Play::Clicks;
     EXPECT_TRUE(a.run());

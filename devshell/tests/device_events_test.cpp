@@ -35,8 +35,9 @@ TEST(DeviceEvents, ArrivalRemovalAndLossMidStream) {
     EXPECT_EQ(e.rig.last_icon(), "TrayDeviceEnable.ico");
     EXPECT_TRUE(e.rig.reading());
 
-    // Removal: the device is gone from the list.
+    // Removal: the reading thread reports the loss, then the system the removal.
     e.rig.backend.pull();
+    ASSERT_TRUE(e.handle_posted());
     e.post(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE);
     EXPECT_FALSE(e.rig.dlg->device_present);
     EXPECT_EQ(e.rig.last_icon(), "TrayDeviceDisable.ico");
