@@ -153,6 +153,12 @@ void FakeFonts::draw_text(const MutableRows& target, const Rect& rect, const std
 class FakeSingleInstance final : public SingleInstance {
 public:
     FakeSingleInstance(FakeSystem& system, std::string name) : m_system(system), m_name(std::move(name)) {}
+    // The owner's end frees the class for a later start, as a process's exit does.
+    ~FakeSingleInstance() override {
+        if (!m_owner) return;
+        m_system.m_claimed[m_name] = false;
+        m_system.m_handlers.erase(m_name);
+    }
     bool claim() override {
         bool& claimed = m_system.m_claimed[m_name];
         if (claimed && !m_owner) return false;
@@ -203,6 +209,14 @@ bool FakeSystem::start_program(const std::string& program, const std::vector<std
     std::vector<std::string> line{program};
     line.insert(line.end(), arguments.begin(), arguments.end());
     m_started.push_back(std::move(line));
+    return true;
+}
+
+bool FakeSystem::find_window(const std::string& window_class, std::uint32_t* handle, int* shown_state) {
+    auto it = m_foreign.find(window_class);
+    if (it == m_foreign.end()) return false;
+    if (handle) *handle = it->second.handle;
+    if (shown_state) *shown_state = it->second.shown_state;
     return true;
 }
 

@@ -103,6 +103,9 @@ public:
     Rect primary_screen() const override { return m_screen; }
     TickMs tick_count() const override { return m_clock.now_ms(); }
     bool start_program(const std::string& program, const std::vector<std::string>& arguments) override;
+    void wait_ms(int milliseconds) override { m_waited_ms += milliseconds; }
+    bool find_window(const std::string& window_class, std::uint32_t* handle, int* shown_state) override;
+    void raise_window(std::uint32_t handle) override { m_raised_foreign.push_back(handle); }
 
     platform::ManualMessageLoop& loop() { return m_loop; }
     FakeFonts& fake_fonts() { return m_fonts; }
@@ -113,6 +116,14 @@ public:
     };
     const std::vector<Box>& boxes() const { return m_boxes; }
     const std::vector<std::vector<std::string>>& started() const { return m_started; }
+    int waited_ms() const { return m_waited_ms; }
+    // Other programs' windows: class -> (handle, show state).
+    struct ForeignWindow {
+        std::uint32_t handle = 0;
+        int shown_state = SHOW_STATE_NORMAL;
+    };
+    std::map<std::string, ForeignWindow>& foreign_windows() { return m_foreign; }
+    const std::vector<std::uint32_t>& raised_foreign() const { return m_raised_foreign; }
     // Instances by class: a claim succeeds once per class; requests are kept for the test.
     std::map<std::string, std::vector<InstanceRequest>>& instance_requests() { return m_requests; }
 
@@ -126,6 +137,9 @@ private:
     int m_exit_code = 0;
     std::vector<Box> m_boxes;
     std::vector<std::vector<std::string>> m_started;
+    int m_waited_ms = 0;
+    std::map<std::string, ForeignWindow> m_foreign;
+    std::vector<std::uint32_t> m_raised_foreign;
     std::map<std::string, bool> m_claimed;
     std::map<std::string, std::vector<InstanceRequest>> m_requests;
     std::map<std::string, std::function<void(const InstanceRequest&)>> m_handlers;

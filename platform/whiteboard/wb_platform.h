@@ -199,6 +199,14 @@ public:
     virtual TickMs tick_count() const = 0;
     // Starts a program with arguments (never through a shell); false when it cannot be started.
     virtual bool start_program(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Lets the window system catch up for a while (a hidden window disappears from the screen), with
+    // no input delivered meanwhile.
+    virtual void wait_ms(int milliseconds) = 0;
+    // Another program's top-level window by its class (X11 WM_CLASS, either name); false when none.
+    // `shown_state` gets its show state (SHOW_STATE_*).
+    virtual bool find_window(const std::string& window_class, std::uint32_t* handle, int* shown_state) = 0;
+    // Brings another program's window to the top.
+    virtual void raise_window(std::uint32_t handle) = 0;
 };
 
 // The Qt system; makes the application object (high-DPI scaling off: client pixels are physical).

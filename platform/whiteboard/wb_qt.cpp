@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@
 #include "platform/debug_log.h"
 #include "platform/whiteboard/wb_keys.h"
 #include "platform/whiteboard/wb_platform.h"
+#include "platform/whiteboard/wb_x11_windows.h"
 
 namespace platform::wb {
 namespace {
@@ -595,10 +597,28 @@ public:
         return QProcess::startDetached(QString::fromUtf8(program.c_str()), args);
     }
 
+    void wait_ms(int milliseconds) override {
+        if (milliseconds <= 0) return;
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    bool find_window(const std::string& window_class, std::uint32_t* handle, int* shown_state) override {
+        if (!m_foreign) m_foreign = open_x11_windows();
+        return m_foreign && m_foreign->find(window_class, handle, shown_state);
+    }
+
+    void raise_window(std::uint32_t handle) override {
+        if (!m_foreign) m_foreign = open_x11_windows();
+        if (m_foreign) m_foreign->raise(handle);
+    }
+
 private:
     std::unique_ptr<QApplication> m_app;
     QtFonts m_fonts;
     int m_cursor_count = 0;
+    std::unique_ptr<ForeignWindows> m_foreign;
 };
 
 }  // namespace

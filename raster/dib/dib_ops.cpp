@@ -115,8 +115,10 @@ inline void copy_pixel(std::uint8_t* d, const std::uint8_t* s, int bpp) {
 inline std::uint8_t bilerp_byte(int p00, int p01, int p10, int p11, double fx, double fy) {
     const double top = p00 + fx * double(p10 - p00);
     const double bottom = p01 + fx * double(p11 - p01);
-    const double value = std::min(top + fy * (bottom - top), 255.0);
-    return std::uint8_t(std::max(value, 0.0));
+    // Each term mixes bytes with fractions in 0..1, so the value lies within a rounding error of
+    // 0..255 and truncation is defined; the limits are applied to the integer, without branches.
+    const int value = int(top + fy * (bottom - top));
+    return std::uint8_t(std::clamp(value, 0, 255));
 }
 
 // One axis of a scaled blit: for each visible destination position, the source position reached by
@@ -179,8 +181,13 @@ int scaled_blit(packed_dib* dst, int dx, int dy, int dw, int dh, const packed_di
             const std::uint8_t* p11 =
                 (bottom != nullptr && c.hi >= 0) ? bottom + std::size_t(c.hi) * bpp : p00;
             std::uint8_t* out = d_row + std::size_t(c.dst) * bpp;
-            for (int k = 0; k < bpp; ++k)
-                out[k] = bilerp_byte(p00[k], p01[k], p10[k], p11[k], c.frac, r.frac);
+            if (bpp == 3) {
+                out[0] = bilerp_byte(p00[0], p01[0], p10[0], p11[0], c.frac, r.frac);
+                out[1] = bilerp_byte(p00[1], p01[1], p10[1], p11[1], c.frac, r.frac);
+                out[2] = bilerp_byte(p00[2], p01[2], p10[2], p11[2], c.frac, r.frac);
+            } else {
+                out[0] = bilerp_byte(p00[0], p01[0], p10[0], p11[0], c.frac, r.frac);
+            }
         }
     }
     return 1;

@@ -37,4 +37,25 @@ CircleClosing circle_walk(int r, float g, Plot8&& plot8) {
     return c;
 }
 
+// The three-case closing near the diagonal of a full circle or an arc (region sectors close in two).
+template <typename Plot4, typename Plot8>
+void circle_close(const CircleClosing& c, Plot4&& plot4, Plot8&& plot8) {
+    if (c.x1 == c.y1) {
+        plot4(c.x1, c.x1, c.mid);
+        plot8(c.x1, c.y1 + 1, c.up);
+    } else if (c.y1 == c.x1 + 1) {
+        plot4(c.x1, c.x1, c.dn);
+        plot4(c.y1, c.y1, c.side);
+        plot8(c.x1, c.y1, c.mid);
+        plot8(c.x1, c.y1 + 1, c.up);
+    } else {
+        plot4(c.x1, c.x1, c.dn);
+        plot4(c.y1, c.y1, c.side);
+        plot4(c.x1 + 1, c.x1 + 1, c.dn);
+        plot8(c.x1, c.y1, c.mid);
+        plot8(c.x1, c.y1 + 1, c.up);
+        plot8(c.x1, c.y1 - 1, c.mid / 2.0f);
+    }
+}
+
 }  // namespace raster

@@ -117,8 +117,11 @@ public:
 
 class dib_zorb_trace : public detail::counted_list<trace_sample> {
 public:
-    // The coverage is limited to 0..1; NaN counts as 0.
-    void push(std::int32_t x, std::int32_t y, float coverage);
+    // The coverage is limited to 0..1; NaN counts as 0. Inline: every rasteriser calls it per sample.
+    void push(std::int32_t x, std::int32_t y, float coverage) {
+        if (!(coverage > 0.0f)) coverage = 0.0f;
+        append(trace_sample{x, y, coverage < 1.0f ? coverage : 1.0f});
+    }
 };
 
 }  // namespace raster

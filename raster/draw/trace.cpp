@@ -148,23 +148,7 @@ int dib_arc_trace(int cx, int cy, int radius, int start, int sweep, dib_zorb_tra
     plot8(0, r, 1.0f);
     plot8(0, r + 1, 0.2f);
     plot8(0, r - 1, 0.2f);
-    const CircleClosing c = circle_walk(r, g, plot8);
-    if (c.x1 == c.y1) {
-        plot4(c.x1, c.x1, c.mid);
-        plot8(c.x1, c.y1 + 1, c.up);
-    } else if (c.y1 == c.x1 + 1) {
-        plot4(c.x1, c.x1, c.dn);
-        plot4(c.y1, c.y1, c.side);
-        plot8(c.x1, c.y1, c.mid);
-        plot8(c.x1, c.y1 + 1, c.up);
-    } else {
-        plot4(c.x1, c.x1, c.dn);
-        plot4(c.y1, c.y1, c.side);
-        plot4(c.x1 + 1, c.x1 + 1, c.dn);
-        plot8(c.x1, c.y1, c.mid);
-        plot8(c.x1, c.y1 + 1, c.up);
-        plot8(c.x1, c.y1 - 1, c.mid / 2.0f);
-    }
+    circle_close(circle_walk(r, g, plot8), plot4, plot8);
     return 1;
 }
 
@@ -194,7 +178,8 @@ int dib_plot_trace(const dib_zorb_trace* trace, packed_dib* dib, COLORREF colour
         }
         const double m = a > 0.0f ? double(std::min(a, 1.0f)) : 0.0;
         for (int i = 0; i < 3; ++i)
-            p[i] = std::uint8_t(std::trunc(double(p[i]) + m * (double(c[i]) - double(p[i]))));
+            p[i] =
+                std::uint8_t(int(double(p[i]) + m * (double(c[i]) - double(p[i]))));  // in 0..255: truncates
     }
     return 1;
 }

@@ -12,7 +12,6 @@ namespace raster {
 namespace {
 
 constexpr float VERTEX_TOLERANCE = 0.01f;
-constexpr int NONE_FOUND = -1000000;
 
 rgn_cell_word& cell(rgn_region* r, int bx, int by) {
     return r->cells[std::size_t(by) * std::size_t(r->width) + std::size_t(bx)];
@@ -43,16 +42,25 @@ struct Crossing {
 // peak below it, so that spans pair up as the even-odd rule expects.
 void scan_polygon(rgn_region* r, const std::vector<dib_point>& p) {
     const int edges = int(p.size()) - 1;
+    // Row range of every edge, so that a row looks only at the edges rgn_edge_cross could accept.
+    std::vector<int> low(static_cast<std::size_t>(edges)), high(static_cast<std::size_t>(edges));
+    for (int i = 0; i < edges; ++i) {
+        low[std::size_t(i)] = std::min(p[i].y, p[i + 1].y);
+        high[std::size_t(i)] = std::max(p[i].y, p[i + 1].y);
+    }
     std::vector<Crossing> rec;
+    std::vector<float> order;
     for (int k = r->y + r->height - 1; k >= r->y; --k) {
         rec.clear();
         for (int i = 0; i < edges; ++i) {
+            if (k < low[std::size_t(i)] || k > high[std::size_t(i)]) continue;
             if (p[i].y == k && p[i + 1].y == k) {
                 rec.push_back({true, false, i, float(p[i].x), true});
                 rec.push_back({true, false, i, float(p[i + 1].x), true});
             }
         }
         for (int i = 0; i < edges; ++i) {
+            if (k < low[std::size_t(i)] || k > high[std::size_t(i)]) continue;
             const rgn_edge e{p[i].x, p[i].y, p[i + 1].x, p[i + 1].y};
             if (e.y0 == e.y1) continue;
             float xs[2];
@@ -104,29 +112,19 @@ void scan_polygon(rgn_region* r, const std::vector<dib_point>& p) {
             }
             if (!matched) rec.push_back({true, false, i, x, false});
         }
-        // Pair the active crossings left to right (selection keeps ties in order).
-        std::vector<char> used(rec.size(), 0);
-        float pending = 0.0f;
-        bool have_pending = false;
-        for (;;) {
-            int best = NONE_FOUND;
-            for (std::size_t j = 0; j < rec.size(); ++j) {
-                if (used[j] || !rec[j].active || rec[j].excluded) continue;
-                if (best == NONE_FOUND || rec[j].x < rec[std::size_t(best)].x) best = int(j);
-            }
-            if (best == NONE_FOUND) break;
-            used[std::size_t(best)] = 1;
-            const float x = rec[std::size_t(best)].x;
-            if (!have_pending) {
-                pending = x;
-                have_pending = true;
-                continue;
-            }
-            have_pending = false;
-            if (std::fabs(x - pending) <= VERTEX_TOLERANCE) {
-                fill_span(r, k, geo_round(x), geo_round(x));
+        // Pair the active crossings left to right. A stable sort keeps ties in record order, as
+        // repeated selection of the smallest would.
+        order.clear();
+        for (std::size_t j = 0; j < rec.size(); ++j) {
+            if (rec[j].active && !rec[j].excluded) order.push_back(rec[j].x);
+        }
+        std::stable_sort(order.begin(), order.end());
+        for (std::size_t j = 0; j + 1 < order.size(); j += 2) {
+            const float a = order[j], b = order[j + 1];
+            if (std::fabs(b - a) <= VERTEX_TOLERANCE) {
+                fill_span(r, k, geo_round(b), geo_round(b));
             } else {
-                fill_span(r, k, geo_round(pending), geo_round(x));
+                fill_span(r, k, geo_round(a), geo_round(b));
             }
         }
     }

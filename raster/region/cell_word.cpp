@@ -7,9 +7,11 @@ namespace raster {
 
 namespace {
 
-// trunc(v) as a byte; results beyond 255 and below 0 (and NaN) are stored as 255.
+// trunc(v) limited to 0..255. A term a hair below -1 (float error at d = -1 or k = -1) truncates to 0;
+// storing it as 255 would decode as +0.99 and paint the anti-aliasing on the wrong side. NaN gives 0.
 std::uint32_t stored_byte(float v) {
-    if (!(v >= 0.0f) || v >= 256.0f) return 255;
+    if (!(v >= 1.0f)) return 0;
+    if (v >= 255.0f) return 255;
     return std::uint32_t(v);
 }
 

@@ -118,23 +118,7 @@ void rgn_circle_edge(rgn_region* region, int cx, int cy, int r, rgn_border_cal* 
     plot8(0, r, 1.0f);
     plot8(0, r + 1, RING_COVERAGE);
     plot8(0, r - 1, RING_COVERAGE);
-    const CircleClosing c = circle_walk(r, g, plot8);
-    if (c.x1 == c.y1) {
-        plot4(c.x1, c.x1, c.mid);
-        plot8(c.x1, c.y1 + 1, c.up);
-    } else if (c.y1 == c.x1 + 1) {
-        plot4(c.x1, c.x1, c.dn);
-        plot4(c.y1, c.y1, c.side);
-        plot8(c.x1, c.y1, c.mid);
-        plot8(c.x1, c.y1 + 1, c.up);
-    } else {
-        plot4(c.x1, c.x1, c.dn);
-        plot4(c.y1, c.y1, c.side);
-        plot4(c.x1 + 1, c.x1 + 1, c.dn);
-        plot8(c.x1, c.y1, c.mid);
-        plot8(c.x1, c.y1 + 1, c.up);
-        plot8(c.x1, c.y1 - 1, c.mid / 2.0f);
-    }
+    circle_close(circle_walk(r, g, plot8), plot4, plot8);
 }
 
 void rgn_sector_edge(rgn_region* region, int cx, int cy, int r, int start, int sweep,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -187,6 +188,49 @@ TEST(LineTrace, DegenerateInputsStayFinite) {
     EXPECT_EQ(t[0].coverage, 1.0f);
     EXPECT_EQ(dib_line_aa_trace(nullptr, 0, 0, 1, 1, Dotted::No), 0);
     EXPECT_EQ(dib_line_axis_trace(nullptr, 0, 0, 1, 1, Dotted::No), 0);
+}
+
+// Lines against a brute-force oracle: every sample's coverage is f of its pixel's true perpendicular
+// distance to the ideal line, the centre samples walk from end to end without a gap or a repeat, and
+// each centre is the pixel of its column (or row) nearest to the line.
+TEST(LineTrace, MatchesADistanceOracle) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pos(-60, 60);
+    for (int n = 0; n < 400; ++n) {
+        const int x0 = pos(rng), y0 = pos(rng), x1 = pos(rng), y1 = pos(rng);
+        if (x0 == x1 || y0 == y1) continue;
+        SCOPED_TRACE(::testing::Message() << x0 << "," << y0 << " -> " << x1 << "," << y1);
+        dib_zorb_trace t;
+        const int steps = dib_line_aa_trace(&t, x0, y0, x1, y1, Dotted::No);
+        const bool x_major = std::abs(y1 - y0) < std::abs(x1 - x0);
+        ASSERT_EQ(steps, 1 + (x_major ? std::abs(x1 - x0) : std::abs(y1 - y0)));
+        ASSERT_EQ(t.count(), 3 * steps);
+        const double len = std::hypot(double(x1 - x0), double(y1 - y0));
+        auto distance = [&](int x, int y) {
+            return (double(x - x0) * (y1 - y0) - double(y - y0) * (x1 - x0)) / len;
+        };
+        for (const trace_sample& s : t) {
+            const double d = std::fabs(distance(s.x, s.y));
+            const double want = d <= 1.4142137 ? 1.0 - d * 0.70711 : 0.0;
+            ASSERT_NEAR(s.coverage, want, 1e-5) << s.x << "," << s.y;
+        }
+        std::set<std::pair<int, int>> centres;
+        for (int i = 0; i < steps; ++i) {
+            const trace_sample& c = t[3 * i];
+            EXPECT_TRUE(centres.insert({c.x, c.y}).second) << "repeated centre " << c.x << "," << c.y;
+            EXPECT_LE(std::fabs(distance(c.x, c.y)),
+                      std::fabs(distance(x_major ? c.x : c.x + 1, x_major ? c.y + 1 : c.y)) + 1e-9);
+            EXPECT_LE(std::fabs(distance(c.x, c.y)),
+                      std::fabs(distance(x_major ? c.x : c.x - 1, x_major ? c.y - 1 : c.y)) + 1e-9);
+            if (i == 0) continue;
+            const trace_sample& p = t[3 * (i - 1)];
+            EXPECT_EQ(std::max(std::abs(c.x - p.x), std::abs(c.y - p.y)), 1) << "gap at step " << i;
+        }
+        EXPECT_EQ(t[0].x, x0);
+        EXPECT_EQ(t[0].y, y0);
+        EXPECT_EQ(t[3 * (steps - 1)].x, x1);
+        EXPECT_EQ(t[3 * (steps - 1)].y, y1);
+    }
 }
 
 TEST(ArcTrace, SmallCircleUsesOnlyTheClosing) {

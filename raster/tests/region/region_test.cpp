@@ -53,8 +53,10 @@ TEST(CellWord, PackTable) {
         {alpha(0.19999999f), 0x21000032},  // 50: the ring coverage
         {alpha(0.0f), 0x21000000},
         {step(2, 1, -1, 0.0f, 0.0f), 0x22208080},
-        {step(3, -1, 1, 1.0f, -1.0f), 0x2302FF00},  // (1 + 1) x 128 = 256 is limited to 255
-        {step(2, 0, 0, -2.0f, 0.5f), 0x2211FFC0},   // a negative byte is stored as 255
+        {step(3, -1, 1, 1.0f, -1.0f), 0x2302FF00},               // (1 + 1) x 128 = 256 is limited to 255
+        {step(2, 0, 0, -2.0f, 0.5f), 0x221100C0},                // a negative byte is limited to 0
+        {step(2, -1, 0, -1.0000001f, -1.0000001f), 0x22010000},  // float error below -1 keeps its side
+        {alpha(-0.25f), 0x21000000},
         {normal, 0x200040C0},
     };
     for (const Case& c : cases) EXPECT_EQ(rgn_pack_cell(c.cell), c.want) << std::hex << c.want;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# End-to-end check of the whiteboard on a real X display: quillbox starts from a copy of the install
+# tree as one full-screen window showing a white page and its function panel (screenshot); a second
+# start shows the running one and ends; a click on the panel's hide button slides the panel down;
+# "quillbox -close" ends the first process, which writes its settings.
+# Usage: quillbox_e2e.sh <stage folder> [folder for the screenshots]
+set -uo pipefail
+stage="$1"
+shots="${2:-/tmp}"
+for tool in Xvfb xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -x "$stage/quillbox" ] || { echo "SKIP: quillbox is not built"; exit 77; }
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
+
+mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
+chmod 700 "$work/run"
+for part in quillbox zr_conf.ini cd.lst LAN RES WORK BIN FILE GLIB MEDIA TEMP; do
+  [ -e "$stage/$part" ] && cp -r "$stage/$part" "$work/app/"
+done
+printf '[CONFIG]\nINI=QuillBoxE2E\nWHITE=1\nPPT_HIDE=1\nCOLOR_SAME=1\n' > "$work/app/zr_conf.ini"
+touch "$work/app/WORK/temp/old.jpg"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
+
+"$work/app/quillbox" >"$work/log" 2>&1 &
+app=$!
+pids+=($app)
+
+# The board: a top-level window as large as the screen.
+board=""
+for _ in $(seq 100); do
+  board="$(xwininfo -root -tree | grep '1280x800+0+0' | head -n1)"
+  [ -n "$board" ] && break
+  kill -0 "$app" 2>/dev/null || fail "quillbox ended at start"
+  sleep 0.1
+done
+[ -n "$board" ] || fail "no full-screen window appeared"
+sleep 0.5
+[ -e "$work/app/WORK/temp/old.jpg" ] && fail "the temporary folder was not emptied"
+
+pixel() {  # colour at (x, y) of the screenshot, as rrggbb
+  convert "$1" -format "%[hex:u.p{$2,$3}]" info: | tr 'A-F' 'a-f' | cut -c1-6
+}
+import -window root "$shots/quillbox_e2e_start.png" || fail "no screenshot"
+[ "$(pixel "$shots/quillbox_e2e_start.png" 640 400)" = "ffffff" ] || fail "the page is not white"
+# The function panel stands at (5, 400 - 290) and is drawn from its skin.
+[ "$(pixel "$shots/quillbox_e2e_start.png" 40 300)" != "ffffff" ] || fail "no function panel"
+
+# A second start shows the running board and ends; the first keeps running.
+"$work/app/quillbox" >>"$work/log" 2>&1
+second=$?
+[ "$second" -eq 1 ] || fail "the second start ended with $second"
+kill -0 "$app" 2>/dev/null || fail "the second start ended the first"
+
+# The hide button (at 82, 10 inside the panel) slides the panel down to 30 pixels above the bottom.
+xdotool mousemove 100 128 click 1
+sleep 1.5
+import -window root "$shots/quillbox_e2e_hidden.png" || fail "no screenshot"
+[ "$(pixel "$shots/quillbox_e2e_hidden.png" 40 300)" = "ffffff" ] || fail "the panel did not slide away"
+[ "$(pixel "$shots/quillbox_e2e_hidden.png" 40 785)" != "ffffff" ] || fail "the hidden panel is not at the bottom"
+
+# "-close" ends the running board without its question.
+"$work/app/quillbox" -close >>"$work/log" 2>&1
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "-close did not end the board"
+wait "$app"
+code=$?
+[ "$code" -eq 0 ] || fail "the board ended with $code"
+grep -rqi "para_first=s:0" "$work/registry" || fail "the settings were not written"
+
+# "-close" with no board running ends quietly.
+timeout 10 "$work/app/quillbox" -close >>"$work/log" 2>&1
+[ $? -ne 124 ] || fail "-close without a board hangs"
+echo "PASS"

@@ -1,0 +1,18 @@
+// quillbox: the whiteboard program.
+#include <string>
+
+#include "platform/gfx/qt_gfx.h"
+#include "platform/whiteboard/wb_platform.h"
+#include "toolkit/shell/app_shell.h"
+
+int main(int argc, char** argv) {
+    auto system = platform::wb::make_qt_system(argc, argv);
+    platform::gfx::QtBackend graphics;
+    platform::gfx::ScopedBackend installed(&graphics);
+    std::string command_line;
+    for (int i = 1; i < argc; ++i) {
+        if (!command_line.empty()) command_line += ' ';
+        command_line += argv[i];
+    }
+    return app_main(*system, command_line);
+}
