@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "raster/draw/draw.h"
+#include "raster/text/text_draw.h"
+
 namespace board {
 
 std::string vq_format(const char* format, ...) {
@@ -52,6 +55,17 @@ vq_bounds vq_data::bounds() const {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     };
     return {clamp32(left - 1), clamp32(top - 1), clamp32(right + 2), clamp32(bottom + 2)};
+}
+
+void vq_data::draw_overlay(raster::packed_dib* dib) const {
+    const std::span<const vq_point> pts = points();
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        raster::dib_draw_line(dib, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, 0, 1.0f, true,
+                              raster::Dotted::Yes);
+    if (m_text.empty()) return;
+    const raster::RECT box{0, 0, 200, 20};
+    raster::dib_fill(dib, 0xFFFFFF, &box);
+    raster::dib_draw_text_blue(dib, m_text);
 }
 
 std::int32_t vq_data::run_direction(std::size_t first, std::size_t last) const {

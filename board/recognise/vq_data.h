@@ -9,6 +9,7 @@
 
 #include "board/recognise/vq_line.h"
 #include "board/recognise/vq_point.h"
+#include "raster/dib/packed_dib.h"
 
 namespace board {
 
@@ -40,6 +41,8 @@ public:
     int add_point(std::int32_t x, std::int32_t y, vq_spacing spacing = vq_spacing::Checked);
     // The points' box widened to (min x - 1, min y - 1, max x + 2, max y + 2); empty without points.
     vq_bounds bounds() const;
+    // The stroke so far as dotted inverted lines, and the description in a white box at the top left.
+    void draw_overlay(raster::packed_dib* dib) const;
     // 1 with the polyline filled in, 0 for fewer than 2 points.
     int segment(vq_line& out);
 

@@ -1,5 +1,7 @@
 #include "board/recognise/vq_line.h"
 
+#include <vector>
+
 namespace board {
 
 bool vq_line::add(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
@@ -24,6 +26,14 @@ void vq_line::remove(std::int32_t i) {
     for (std::int32_t k = i; k + 1 < m_count; ++k)
         m_segments[static_cast<std::size_t>(k)] = m_segments[static_cast<std::size_t>(k + 1)];
     --m_count;
+}
+
+raster::rgn_region* vq_rline::to_region() const {
+    if (count() <= 1) return nullptr;
+    std::vector<raster::dib_point> points;
+    for (std::int32_t i = 0; i < count(); ++i) points.push_back({(*this)[i].x0, (*this)[i].y0});
+    points.push_back({(*this)[count() - 1].x1, (*this)[count() - 1].y1});
+    return raster::rgn_from_polygon(points.data(), static_cast<int>(points.size()));
 }
 
 }  // namespace board

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/recognise/vq_point.h"
+#include "raster/region/region.h"
 
 namespace board {
 
@@ -39,7 +40,12 @@ private:
     std::array<vq_segment, MAX_SEGMENTS> m_segments{};
 };
 
-// The eraser's polyline; its region is made where regions are plotted.
-class vq_rline : public vq_line {};
+// The eraser's polyline.
+class vq_rline : public vq_line {
+public:
+    // The polygon of the segment starts and the last end; null for a single segment. The caller frees it
+    // (rgn_free).
+    [[nodiscard]] raster::rgn_region* to_region() const;
+};
 
 }  // namespace board

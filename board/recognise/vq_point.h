@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "raster/draw/geometry.h"
 #include "toolkit/base/app_containers.h"
 
 namespace board {
@@ -32,23 +33,6 @@ struct vq_screen {
 // The recogniser's value of pi, kept so that degree truncation matches on every stroke.
 inline constexpr float VQ_PI = 3.1415925f;
 
-// Angle of (dx, dy) in radians, 0 <= a < 2 pi, counter-clockwise from +x with dy taken as given; single
-// precision, branch by branch as the raster library measures vectors.
-inline float vq_vector_angle(float dx, float dy) {
-    if (dx == 0) {
-        if (dy == 0) return 0;
-        return dy < 0 ? 4.712389f : 1.5707963f;
-    }
-    if (dx > 0) {
-        if (dy == 0) return 0;
-        const float a = std::atan(dy / dx);
-        return dy < 0 ? a + 6.283185f : a;
-    }
-    if (dy > 0) return std::atan(-dx / dy) + 1.5707963f;
-    if (dy < 0) return std::atan(dy / dx) + 3.1415925f;
-    return 3.1415925f;
-}
-
 // Converts to int, truncating toward zero; NaN gives 0 and values outside int32 saturate, so that
 // degenerate strokes never reach an undefined conversion.
 inline std::int32_t vq_trunc(double v) {
@@ -60,7 +44,8 @@ inline std::int32_t vq_trunc(double v) {
 
 // Whole degrees of the step from a to b on screen: counter-clockwise with y upwards, truncated.
 inline std::int32_t vq_direction(double dx_screen, double dy_screen) {
-    const float radians = vq_vector_angle(static_cast<float>(dx_screen), static_cast<float>(-dy_screen));
+    const float radians =
+        raster::geo_vector_angle(static_cast<float>(dx_screen), static_cast<float>(-dy_screen));
     return vq_trunc(radians * 180.0f / VQ_PI);
 }
 

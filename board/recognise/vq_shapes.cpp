@@ -236,6 +236,22 @@ std::vector<vq_pointf> vq_ellipse::outline() const {
     return out;
 }
 
+raster::rgn_region* vq_rrect::to_region() const {
+    raster::dib_point points[5];
+    for (int i = 0; i < 5; ++i)
+        points[i] = {corners[static_cast<std::size_t>(i)].x, corners[static_cast<std::size_t>(i)].y};
+    return raster::rgn_from_polygon(points, 5);
+}
+
+raster::rgn_region* vq_rellipse::to_region() const {
+    const std::vector<vq_pointf> outline_points = outline();
+    if (outline_points.empty()) return nullptr;
+    std::vector<raster::dib_point> points;
+    points.reserve(outline_points.size());
+    for (const vq_pointf& p : outline_points) points.push_back({vq_trunc(p.x), vq_trunc(p.y)});
+    return raster::rgn_from_polygon(points.data(), static_cast<int>(points.size()));
+}
+
 int vq_ellipse_test(vq_data& stroke, vq_ellipse& out) {
     out.clear();
     const std::span<const vq_point> pts = stroke.points();

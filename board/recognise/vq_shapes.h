@@ -24,7 +24,11 @@ public:
     std::int32_t usable = 0;
 };
 
-class vq_rrect : public vq_rect {};
+class vq_rrect : public vq_rect {
+public:
+    // The region of the five corners; the caller frees it.
+    [[nodiscard]] raster::rgn_region* to_region() const;
+};
 
 class vq_arc {
 public:
@@ -60,7 +64,11 @@ public:
     std::int32_t recognised = 0;
 };
 
-class vq_rellipse : public vq_ellipse {};
+class vq_rellipse : public vq_ellipse {
+public:
+    // The region of the rotated outline (points truncated); null without outline. The caller frees it.
+    [[nodiscard]] raster::rgn_region* to_region() const;
+};
 
 // 1 for a rectangle, with corners, flags and the stroke's text set.
 int vq_rect_test(vq_rect& out, const vq_line& polyline, vq_data& stroke);

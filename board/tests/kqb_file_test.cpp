@@ -1,6 +1,7 @@
 #include "board/page/kqb_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -264,11 +265,26 @@ TEST(KqbFile, ReadOnlyFolderKeepsTheOldFile) {
     fill_sample(a);
     const std::string path = dir.file("keep.kqb");
     write_all(path, "old contents");
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(dir.path.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "folder permissions do not bind this user (root)";
-    EXPECT_EQ(a.list.write_kqb(path.c_str()), 0);
+    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+    if (::access(dir.path.c_str(), W_OK) != 0) {
+        EXPECT_EQ(a.list.write_kqb(path.c_str()), 0);
+    } else {
+        // Folder permissions do not bind root: the save runs in a child that has given up root.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+            ::_exit(a.list.write_kqb(path.c_str()) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save into a read-only folder did not fail";
+    }
     EXPECT_EQ(read_all(path), "old contents");
+    fs::permissions(dir.path, fs::perms::owner_all);
 }
 
 struct Written {

@@ -257,6 +257,59 @@ TEST(VqRecognise, EraserNeverFindsArcs) {
     EXPECT_EQ(vq_recognise_eraser(stroke).kind, vq_kind::Line);
 }
 
+TEST(VqRecognise, EraserRegions) {
+    vq_rdata stroke;
+    feed(stroke, rotated_box(300, 200, 200, 100, 0));
+    const vq_shape box = vq_recognise_eraser(stroke);
+    ASSERT_EQ(box.kind, vq_kind::Rectangle);
+    vq_rrect rect;
+    static_cast<vq_rect&>(rect) = box.rect;
+    raster::rgn_region* r = rect.to_region();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(raster::rgn_is_inside(r, 300, 200));
+    EXPECT_FALSE(raster::rgn_is_inside(r, 300, 300));
+    raster::rgn_free(r);
+
+    vq_rellipse ellipse;
+    ellipse.centre_x = 300, ellipse.centre_y = 200, ellipse.radius_x = 80, ellipse.radius_y = 40,
+    ellipse.angle = 30;
+    r = ellipse.to_region();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(raster::rgn_is_inside(r, 300, 200));
+    EXPECT_FALSE(raster::rgn_is_inside(r, 300, 250));
+    raster::rgn_free(r);
+    ellipse.radius_x = 0;
+    EXPECT_EQ(ellipse.to_region(), nullptr);
+
+    vq_rline line;
+    line.add(10, 10, 200, 10);
+    EXPECT_EQ(line.to_region(), nullptr);
+    line.add(200, 10, 100, 150);
+    r = line.to_region();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(raster::rgn_is_inside(r, 110, 40));
+    raster::rgn_free(r);
+}
+
+TEST(VqData, OverlayDrawsTheStrokeAndItsText) {
+    vq_data stroke;
+    stroke.clear();
+    stroke.add_point(50, 60);
+    stroke.add_point(150, 60);
+    raster::packed_dib* dib = raster::dib_create(220, 100, true, 0xFFFFFF);
+    stroke.draw_overlay(dib);  // no text after clear: no box
+    int dark = 0;
+    for (int x = 50; x < 150; ++x) dark += raster::dib_get_pixel(dib, x, 60) != 0xFFFFFF;
+    EXPECT_GT(dark, 20);
+    EXPECT_LT(dark, 100);  // dotted
+    stroke.set_text("Line(line=1)");
+    raster::dib_fill(dib, 0x00FF00);
+    stroke.draw_overlay(dib);
+    EXPECT_EQ(raster::dib_get_pixel(dib, 199, 19), 0xFFFFFFu);
+    EXPECT_EQ(raster::dib_get_pixel(dib, 201, 19), 0x00FF00u);
+    raster::dib_free(dib);
+}
+
 TEST(VqEllipse, OutlineLiesOnTheRotatedEllipse) {
     vq_ellipse e;
     e.centre_x = 400;

@@ -34,6 +34,7 @@
 #include "platform/debug_log.h"
 #include "platform/whiteboard/wb_keys.h"
 #include "platform/whiteboard/wb_platform.h"
+#include "platform/whiteboard/wb_qt_present.h"
 #include "platform/whiteboard/wb_x11_windows.h"
 
 namespace platform::wb {
@@ -168,14 +169,7 @@ public:
         m_dirty -= e->region();
         m_proc.on_paint(from_qrect(area));
         QPainter painter(m_widget.get());
-        const QRect buffer(0, 0, m_rows.width, m_rows.height);
-        const QRect inside = area.intersected(buffer);
-        if (m_rows.rows && !inside.isEmpty())
-            painter.drawImage(inside.topLeft(),
-                              rows_to_image(m_rows.rows, m_rows.height, m_rows.stride, inside));
-        // What the buffer does not cover is black.
-        QRegion rest = QRegion(area) - QRegion(m_rows.rows ? inside : QRect());
-        for (const QRect& r : rest) painter.fillRect(r, Qt::black);
+        present_rows(painter, m_rows, area);
     }
 
     void run_send(SyncCall& call) {
@@ -622,6 +616,16 @@ private:
 };
 
 }  // namespace
+
+void present_rows(QPainter& painter, const PixelRows& rows, const QRect& area) {
+    const QRect buffer(0, 0, rows.width, rows.height);
+    const QRect inside = area.intersected(buffer);
+    if (rows.rows && !inside.isEmpty())
+        painter.drawImage(inside.topLeft(), rows_to_image(rows.rows, rows.height, rows.stride, inside));
+    // What the buffer does not cover is black.
+    QRegion rest = QRegion(area) - QRegion(rows.rows ? inside : QRect());
+    for (const QRect& r : rest) painter.fillRect(r, Qt::black);
+}
 
 std::uint32_t presented_pixel(Window& window, int x, int y) {
     auto* qt = dynamic_cast<QtWindow*>(&window);

@@ -174,6 +174,7 @@ void app_on_create() {
     app_attach_window(window(), false);
     app_open_start_panel();
     if (window()) window()->set_timer(TIMER_SLIDE, 50);
+    if (g_globals.document) g_globals.document->set_modified(false);
     g_globals.first_paint = true;
     app_notify_run();
 }
@@ -635,6 +636,14 @@ int app_autosave_name(char* buffer, std::size_t size, int temporary) {
     std::snprintf(name, sizeof name, "%s\\%04d%02d%02d-%02d%02d%02d.jpg", temporary ? "Wtemp" : "Wsave",
                   t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     return app_resolve(buffer, size, name, 0);
+}
+
+int app_save_temporary() {
+    board::kest_file* doc = g_globals.document;
+    if (!doc || !doc->dirty()) return 0;
+    char path[APP_PATH_CHARS];
+    if (!app_autosave_name(path, sizeof path, 1)) return 0;
+    return doc->save(path) ? 1 : 0;
 }
 
 raster::packed_dib* app_color_dialog_back() {

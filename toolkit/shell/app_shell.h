@@ -175,6 +175,8 @@ void app_set_white_mode(int mode);
 void app_toggle_page_list();
 // "Wtemp\YYYYMMDD-hhmmss.jpg" or "Wsave\..." of the local time, as a path.
 int app_autosave_name(char* buffer, std::size_t size, int temporary);
+// When the document has changes, saves it under a temporary autosave name; 1 on success.
+int app_save_temporary();
 // The colour dialog's background and mask, loaded on first use and kept until exit.
 raster::packed_dib* app_color_dialog_back();
 app_mask* app_color_dialog_mask();

@@ -90,9 +90,8 @@ TEST(InstallTree, EverySkinResolvesWithItsGeometry) {
             SCOPED_TRACE(mask_name);
             app_mask* mask = app_load_mask(mask_name, e.frames, 0);
             ASSERT_NE(mask, nullptr);
-            EXPECT_EQ(raster::dib_bytes_per_pixel(mask->alpha), 1);
-            EXPECT_EQ(raster::dib_width(mask->alpha), raster::dib_width(picture));
-            EXPECT_EQ(raster::dib_height(mask->alpha), raster::dib_height(picture));
+            EXPECT_EQ(mask->frame_width * mask->frames, raster::dib_width(picture));
+            EXPECT_EQ(mask->frame_height, raster::dib_height(picture));
             // Hits use frame 0: its centre belongs to the shape.
             const bool empty = std::string(e.picture).find("empty") != std::string::npos;
             EXPECT_EQ(app_mask_alpha_at(mask, e.frame_width / 2, e.height / 2, nullptr), empty ? 0 : 1);

@@ -1,21 +1,20 @@
 #pragma once
 // Skins by resource name: pictures, their n-frame alpha masks, and device bitmaps without a mask.
 //
-// FIXME: the mask is kept as its 8-bit image until the raster library's run-length sprites are on
-// main; then app_mask becomes that sprite and these functions forward to it. The hit rule (alpha
-// above 20 on frame 0) and the mixing rule (255 copies, else dst + trunc(alpha x (src - dst) / 256))
-// are the sprite's.
+// A mask is the raster library's run-length alpha sprite: a point belongs to a skinned shape where
+// frame 0's alpha is above 20, and frame n of the picture strip is mixed through frame n of the mask.
 
 #include <memory>
 
 #include "platform/gfx/gfx.h"
 #include "raster/dib/packed_dib.h"
+#include "raster/sprite/qa_sprite.h"
 
-constexpr int APP_MASK_THRESHOLD = 20;  // a point belongs to a skinned shape where alpha is above this
-constexpr int APP_MASK_MAX_FRAMES = 30;
+constexpr int APP_MASK_THRESHOLD = raster::QA_ALPHA_THRESHOLD;
+constexpr int APP_MASK_MAX_FRAMES = raster::QA_MAX_FRAMES;
 
 struct app_mask {
-    raster::packed_dib* alpha = nullptr;  // 8-bit, frames side by side; owned
+    raster::qa_sprite* sprite = nullptr;  // owned
     int frames = 0;
     int frame_width = 0;
     int frame_height = 0;
@@ -28,14 +27,15 @@ void app_mask_free(app_mask* mask);
 // Hit test on frame 0: 1 and the alpha when (x, y) lies in the frame with alpha above 20, else 0.
 int app_mask_alpha_at(const app_mask* mask, int x, int y, int* alpha);
 // Draws the part (sx, sy, sw, sh) of frame n of the colour strip through the mask into dst, the part's
-// top-left at (x, y). The strip is frames x frame width wide. 0 when nothing was drawn.
+// top-left at (x, y). The strip is exactly frames x frame width by frame height. 0 when nothing was
+// drawn.
 int app_mask_draw_frame_part(raster::packed_dib* dst, int x, int y, const raster::packed_dib* strip,
                              const app_mask* mask, int frame, int sx, int sy, int sw, int sh);
 int app_mask_draw_frame(const raster::packed_dib* strip, raster::packed_dib* dst, int x, int y,
                         const app_mask* mask, int frame);
 
 // Readers of picture files (24-bit result) and of mask files (8-bit result): the raster library's
-// unless a test installs its own (null restores them).
+// (masks through the sprite cache beside the file) unless a test installs its own (null restores them).
 using app_picture_reader = raster::packed_dib* (*)(const char* path);
 void app_set_skin_readers(app_picture_reader picture, app_picture_reader mask);
 

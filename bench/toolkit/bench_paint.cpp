@@ -1,0 +1,84 @@
+// One full frame of the whiteboard's paint pipeline at 1920x1080: the page and the panels composed into
+// the back buffer and presented to a QImage the way the window presents it, beside a plain
+// QPainter::drawImage of a ready image of the same size.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/clock.h"
+#include "platform/gfx/fake_gfx.h"
+#include "platform/registry.h"
+#include "platform/whiteboard/wb_fake.h"
+#include "platform/whiteboard/wb_qt_present.h"
+#include "toolkit/base/app_config.h"
+#include "toolkit/shell/app_shell.h"
+
+namespace wb = platform::wb;
+
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+// The shell started once on the generated install tree, with an in-memory window and registry.
+struct Board {
+    Board() {
+        m_graphics.set_screen(std::make_unique<platform::gfx::FakeSurface>(W, H, 0));
+        app_set_registry(&m_registry);
+        app_set_program_folder(QB_STAGE_DIR "/");
+        started = app_start(m_system, "") == 1 && app_back_buffer() != nullptr;
+    }
+    ~Board() {
+        app_finish();
+        app_set_registry(nullptr);
+    }
+    bool started = false;
+    platform::ManualClock m_clock;
+    wb::FakeSystem m_system{m_clock, wb::Rect{0, 0, W, H}};
+    platform::MemoryRegistry m_registry;
+    platform::gfx::FakeBackend m_graphics;
+    platform::gfx::ScopedBackend m_installed{&m_graphics};
+};
+
+Board& board() {
+    static Board b;
+    return b;
+}
+
+void BM_PaintPipelineFullFrame(benchmark::State& state) {
+    Board& b = board();
+    if (!b.started) {
+        state.SkipWithError("the board did not start");
+        return;
+    }
+    QImage target(W, H, QImage::Format_RGB32);
+    for (auto _ : state) {
+        app_on_paint(app_rect{0, 0, W, H});
+        raster::packed_dib* dib = app_back_buffer();
+        const wb::PixelRows rows{raster::dib_width(dib), raster::dib_height(dib), raster::dib_stride(dib),
+                                 raster::dib_bits(dib)};
+        QPainter painter(&target);
+        wb::present_rows(painter, rows, QRect(0, 0, W, H));
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ReferenceDrawImage(benchmark::State& state) {
+    QImage source(W, H, QImage::Format_BGR888);
+    source.fill(Qt::white);
+    QImage target(W, H, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, source);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_PaintPipelineFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceDrawImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
