@@ -206,23 +206,26 @@ int dib_fill(packed_dib* dib, COLORREF colour, const RECT* rect) {
             std::memset(dib_bits(dib), byte, std::size_t(dib_stride(dib)) * std::size_t(h));
             return 1;
         }
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* p = row_from_top(dib, y);
-            for (int x = 0; x < w; ++x, p += 3) put_colour(p, 3, colour);
-        }
+        // One row pixel by pixel, then copies of its pixel bytes: the padding stays as it was.
+        std::uint8_t* first = row_from_top(dib, 0);
+        std::uint8_t* p = first;
+        for (int x = 0; x < w; ++x, p += 3) put_colour(p, 3, colour);
+        for (int y = 1; y < h; ++y) std::memcpy(row_from_top(dib, y), first, std::size_t(w) * 3);
         return 1;
     }
     const int left = std::max(rect->left, 0), top = std::max(rect->top, 0);
     const int right = std::min(rect->right, w), bottom = std::min(rect->bottom, h);
     if (left >= right || top >= bottom) return 0;
-    for (int y = top; y < bottom; ++y) {
-        std::uint8_t* p = row_from_top(dib, y) + std::size_t(left) * bpp;
-        if (byte_fill) {
-            std::memset(p, byte, std::size_t(right - left) * bpp);
-        } else {
-            for (int x = left; x < right; ++x, p += bpp) put_colour(p, bpp, colour);
-        }
+    const std::size_t span = std::size_t(right - left) * bpp;
+    std::uint8_t* first = row_from_top(dib, top) + std::size_t(left) * bpp;
+    if (byte_fill) {
+        std::memset(first, byte, span);
+    } else {
+        std::uint8_t* p = first;
+        for (int x = left; x < right; ++x, p += bpp) put_colour(p, bpp, colour);
     }
+    for (int y = top + 1; y < bottom; ++y)
+        std::memcpy(row_from_top(dib, y) + std::size_t(left) * bpp, first, span);
     return 1;
 }
 

@@ -194,7 +194,7 @@ packed_dib* Dib_FromBuf(const void* buffer, std::size_t length) {
     packed_dib header;
     std::memcpy(&header, buffer, sizeof header);
     if (!dib_header_is_sound(header, length)) return nullptr;
-    auto* dib = static_cast<packed_dib*>(dib_mem_alloc(length));
+    auto* dib = static_cast<packed_dib*>(dib_mem_alloc_for_copy(length));
     if (dib == nullptr) return nullptr;
     std::memcpy(dib, buffer, length);
     return dib;
@@ -208,7 +208,7 @@ int dib_free(void* dib) {
 packed_dib* dib_clone(const packed_dib* dib) {
     const std::size_t size = dib_total_size(dib);
     if (size == 0) return nullptr;
-    auto* copy = static_cast<packed_dib*>(dib_mem_alloc(size));
+    auto* copy = static_cast<packed_dib*>(dib_mem_alloc_for_copy(size));
     if (copy == nullptr) return nullptr;
     std::memcpy(copy, dib, size);
     return copy;

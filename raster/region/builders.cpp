@@ -218,13 +218,19 @@ rgn_region* rgn_ellipse_aa(int cx, int cy, int rx, int ry) {
     auto map_y = [&](int j) { return row[std::size_t(j)]; };
     // Several circle cells land on one ellipse cell along the shorter axis; empty ones are not copied,
     // so that a later empty cell cannot punch a hole into the rim or the interior.
+    // Columns that fall outside the box (none do unless the rounding misbehaves) are left out once here.
+    std::vector<int> from_col;
+    for (int i = 0; i < circle->width; ++i) {
+        if (col[std::size_t(i)] >= 0 && col[std::size_t(i)] < region->width) from_col.push_back(i);
+    }
     for (int j = 0; j < circle->height; ++j) {
         const int ty = map_y(j);
         if (ty < 0 || ty >= region->height) continue;
-        for (int i = 0; i < circle->width; ++i) {
-            const rgn_cell_word w = cell(circle, i, j);
-            const int tx = map_x(i);
-            if (w != 0 && tx >= 0 && tx < region->width) cell(region, tx, ty) = w;
+        const rgn_cell_word* src = circle->cells + std::size_t(j) * std::size_t(circle->width);
+        rgn_cell_word* dst = region->cells + std::size_t(ty) * std::size_t(region->width);
+        for (const int i : from_col) {
+            const rgn_cell_word w = src[i];
+            if (w != 0) dst[col[std::size_t(i)]] = w;
         }
     }
     rgn_border_cal collector;
