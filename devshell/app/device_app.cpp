@@ -1,9 +1,12 @@
 #include "devshell/app/device_app.h"
 
 #include <memory>
+#include <optional>
 
+#include "devshell/about/about_box.h"
 #include "devshell/app/basic_device.h"
 #include "devshell/app/qt_ports.h"
+#include "devshell/assistant/assistant_windows.h"
 #include "devshell/autostart_xdg.h"
 #include "devshell/command_line.h"
 #include "devshell/language_choice.h"
@@ -58,8 +61,7 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     } forward;
     const platform::WindowId window = loop.add_window(forward);
     QtTrayPort tray(loop, window);
-    LangLookup about_lang(folder / "Lang" / "ENU.xml");
-    QtDialogPort dialogs(about_lang);
+    QtDialogPort dialogs;
 
     CMainDlg dialog(folder, MainDlgPorts{loop, platform::SteadyClock::instance(), tray, device, processes,
                                          autostart, dialogs});
@@ -79,7 +81,6 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     const std::filesystem::path language_file =
         dialog.language_table()[static_cast<std::size_t>(settings.language)].path;
     dialog.set_language_file(language_file);
-    about_lang.set_file(language_file);
 
     dialog.write_settings = [&] {
         IniFile current = IniFile::load(settings_file);
@@ -99,7 +100,22 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     (void)events.watch_power();
 
     dialog.OnInitDialog();
+    dialogs.about_box = [&] {
+        const std::optional<std::uint16_t> product =
+            dialog.device_present ? std::optional<std::uint16_t>(device.product_id()) : std::nullopt;
+        (void)run_about_box(loop, platform::SteadyClock::instance(),
+                            AboutBoxInput{dialog.lang(), settings.version, product}, dialog.window_open);
+    };
+    // The presentation assistant, with its own display and resume notices.
+    auto assistant =
+        std::make_unique<AssistantWindows>(folder, loop, platform::SteadyClock::instance(),
+                                           [&settings] { return settings.assistant_after_slideshow != 0; });
+    platform::qt::SystemEvents assistant_events(loop, assistant->window());
+    (void)assistant_events.watch_displays();
+    (void)assistant_events.watch_power();
+
     app.exec();
+    assistant.reset();
     dialog.DestroyWindow();
     dialog.write_settings();
     loop.remove_window(window);
