@@ -85,4 +85,8 @@ grep -rqi "para_first=s:0" "$work/registry" || fail "the settings were not writt
 # "-close" with no board running ends quietly.
 timeout 10 "$work/app/quillbox" -close >>"$work/log" 2>&1
 [ $? -ne 124 ] || fail "-close without a board hangs"
+# Without a display the start fails with exit code 1 rather than an abort.
+env -u DISPLAY "$work/app/quillbox" >>"$work/log" 2>&1
+code=$?
+[ "$code" -eq 1 ] || fail "without a display the start ended with $code"
 echo "PASS"
