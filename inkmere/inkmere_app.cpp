@@ -1,9 +1,11 @@
 #include "inkmere/inkmere_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/debug_log.h"
+#include "platform/memory.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/shell/app_shell.h"
 
@@ -31,6 +33,16 @@ void system_instance_channel::send(std::uint32_t msg, std::uintptr_t wparam) {
         std::this_thread::sleep_for(std::chrono::milliseconds(CLOSE_POLL_MS));
 }
 
+undo_budget inkmere_undo_budget(std::uint64_t physical_bytes) {
+    // Whole megabytes, where a little under a round figure counts as that figure.
+    const auto mb = static_cast<std::uint64_t>(static_cast<double>(physical_bytes) / 1048576.0 + 0.2);
+    undo_budget b;
+    b.total_limit = mb <= 256 ? 4 : static_cast<int>(std::min<std::uint64_t>(6, 4 + (mb - 256) / 64));
+    b.capacity = std::clamp(3, 2, 19);
+    b.total_limit = std::max(b.total_limit, b.capacity);
+    return b;
+}
+
 app_variant inkmere_variant() {
     app_variant v;
     v.window_class = INKMERE_WINDOW_CLASS;
@@ -43,6 +55,9 @@ app_variant inkmere_variant() {
     v.document_writer = false;
     v.answered_requests = true;
     v.start_white = 0;
+    const undo_budget undo = inkmere_undo_budget(platform::physical_memory_bytes());
+    v.undo_total_limit = undo.total_limit;
+    v.undo_capacity = undo.capacity;
     return v;
 }
 

@@ -2,6 +2,7 @@
 // The older whiteboard program on the shell: its variant, and its command line on the running
 // program's single-instance channel.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,14 @@ public:
 private:
     std::unique_ptr<platform::wb::SingleInstance> m_instance;
 };
+
+// The undo budget from the physical memory: total steps 4 up to 256 MB, one more for every further
+// 64 MB, at most 6; 3 steps per page. The total is never below the per-page steps.
+struct undo_budget {
+    int total_limit = 0;
+    int capacity = 0;
+};
+undo_budget inkmere_undo_budget(std::uint64_t physical_bytes);
 
 app_variant inkmere_variant();
 // The shell's command-line hook: the options on the system's channel; the start mode goes into the

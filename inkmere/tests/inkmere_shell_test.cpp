@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "board/document/kest_file.h"
@@ -10,6 +11,7 @@
 #include "inkmere/inkmere_app.h"
 #include "platform/clock.h"
 #include "platform/gfx/fake_gfx.h"
+#include "platform/memory.h"
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "toolkit/base/app_config.h"
@@ -32,9 +34,11 @@ protected:
     void SetUp() override {
         const char* stage = std::getenv("QB_STAGE_DIR");
         ASSERT_NE(stage, nullptr);
+        // Other builds run this test at the same time: the folder is this run's alone.
         m_root =
             fs::temp_directory_path() /
-            ("inkmere_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("inkmere_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(std::random_device{}()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         for (const char* part : {"LAN", "RES", "WORK", "cd.lst"})
@@ -170,4 +174,15 @@ TEST_F(InkmereShellTest, ACorruptDocumentFailsToOpenWhileTheProgramRunsOn) {
     // It still takes requests.
     window()->deliver(WM_BOARD_SETMODE, 0, 0);
     EXPECT_EQ(page_pixel(), DESKTOP);
+}
+
+TEST_F(InkmereShellTest, TheUndoStoreIsSizedFromThePhysicalMemory) {
+    ASSERT_EQ(start(), 1);
+    const undo_budget expected = inkmere_undo_budget(platform::physical_memory_bytes());
+    board::undo_manager* undo = app_glb().document->undo_store();
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->total_limit(), expected.total_limit);
+    EXPECT_EQ(undo->capacity(), 3);
+    app_glb().document->new_document();
+    EXPECT_EQ(app_glb().document->undo_store()->total_limit(), expected.total_limit);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "inkmere/inkmere_app.h"
 #include "inkmere/instance_options.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "toolkit/shell/app_shell.h"
@@ -92,4 +93,29 @@ TEST(InkmereOptions, StepsAloneAndWithoutAModeRecord) {
     EXPECT_EQ(instance_parse_options(channel, "-white", nullptr), 1);
     EXPECT_EQ(channel.sent.size(), 1u);
     EXPECT_EQ(WM_BOARD_SETMODE, 1127u);
+}
+
+TEST(InkmereUndoBudget, FromThePhysicalMemory) {
+    constexpr std::uint64_t MB = 1048576;
+    const struct {
+        std::uint64_t bytes;
+        int total;
+    } cases[] = {
+        {0, 4},
+        {128 * MB, 4},
+        {256 * MB, 4},
+        {257 * MB, 4},
+        {319 * MB + 900000, 5},  // 319.86 MB counts as 320
+        {319 * MB + 700000, 4},  // 319.67 MB does not
+        {320 * MB, 5},
+        {384 * MB, 6},
+        {8192 * MB, 6},
+        {~std::uint64_t{0}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const undo_budget b = inkmere_undo_budget(c.bytes);
+        EXPECT_EQ(b.total_limit, c.total);
+        EXPECT_EQ(b.capacity, 3);
+    }
 }

@@ -780,6 +780,8 @@ int app_create_objects() {
     setup.screen_width = app_screen_size().width;
     setup.screen_height = app_screen_size().height;
     setup.file_text = file_text;
+    if (app_var().undo_total_limit > 0) setup.undo_total_limit = app_var().undo_total_limit;
+    if (app_var().undo_capacity > 0) setup.undo_capacity = app_var().undo_capacity;
     m.document = std::make_unique<board::kest_file>(std::move(setup));
     if (!m.document->init()) {
         platform::debug_output("quillbox: the document could not be made");

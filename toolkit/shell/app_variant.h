@@ -15,7 +15,9 @@ struct app_variant {
     bool empty_temp_folder = true;   // the temporary work folder is emptied at start
     bool document_writer = true;     // documents and pictures can be saved
     bool answered_requests = false;  // a second start waits until its close or mode request has run
-    int start_white = -1;            // the board's start mode; -1: WHITE of the configuration
+    int undo_total_limit = 0;        // the undo store's budget; 0: the document's own
+    int undo_capacity = 0;
+    int start_white = -1;  // the board's start mode; -1: WHITE of the configuration
 };
 
 // The variant in force (quillbox's unless set).
