@@ -426,12 +426,7 @@ public:
 
     bool send_to_running(const InstanceRequest& request) override {
         QLocalSocket socket;
-        socket.connectToServer(m_name);
-        if (!socket.waitForConnected(1000)) return false;
-        const std::string line = std::to_string(request.msg) + " " + std::to_string(request.wparam) + " " +
-                                 std::to_string(request.lparam) + "\n";
-        socket.write(line.c_str(), static_cast<qint64>(line.size()));
-        const bool written = socket.waitForBytesWritten(1000);
+        const bool written = write_request(socket, request, false);
         socket.disconnectFromServer();
         return written;
     }
@@ -443,13 +438,7 @@ public:
     bool call_running(const InstanceRequest& request, std::intptr_t* result) override {
         if (result) *result = 0;
         QLocalSocket socket;
-        socket.connectToServer(m_name);
-        if (!socket.waitForConnected(1000)) return false;
-        // The trailing 1 asks for an answer line once the request has been handled.
-        const std::string line = std::to_string(request.msg) + " " + std::to_string(request.wparam) + " " +
-                                 std::to_string(request.lparam) + " 1\n";
-        socket.write(line.c_str(), static_cast<qint64>(line.size()));
-        if (!socket.waitForBytesWritten(1000)) return false;
+        if (!write_request(socket, request, true)) return false;
         while (!socket.canReadLine())
             if (!socket.waitForReadyRead(-1)) return true;  // it ended without answering
         const QByteArray answer = socket.readLine(64).trimmed();
@@ -474,6 +463,17 @@ public:
     }
 
 private:
+    // Connects and writes the request line; with `answer` a trailing 1 asks for an answer line once
+    // the request has been handled.
+    bool write_request(QLocalSocket& socket, const InstanceRequest& request, bool answer) {
+        socket.connectToServer(m_name);
+        if (!socket.waitForConnected(1000)) return false;
+        const std::string line = std::to_string(request.msg) + " " + std::to_string(request.wparam) + " " +
+                                 std::to_string(request.lparam) + (answer ? " 1\n" : "\n");
+        socket.write(line.c_str(), static_cast<qint64>(line.size()));
+        return socket.waitForBytesWritten(1000);
+    }
+
     void accept() {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
