@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QThreadPool>
 
 #include "raster/dib/packed_dib.h"
 
@@ -109,7 +110,23 @@ void QImage_SmoothScale(benchmark::State& state) {
         benchmark::DoNotOptimize(c.constBits());
     }
 }
-BENCHMARK(QImage_SmoothScale)->Args({1280, 720})->Args({2560, 1440});
+BENCHMARK(QImage_SmoothScale)->Args({1280, 720})->Args({2560, 1440})->UseRealTime();
+
+// Qt spreads smooth scaling over its thread pool; this variant holds it to one thread, as the DIB
+// scaler runs, so that both ratios can be read.
+void QImage_SmoothScaleOneThread(benchmark::State& state) {
+    const int dw = int(state.range(0)), dh = int(state.range(1));
+    const QImage img = patterned_image(QImage::Format_BGR888);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    for (auto _ : state) {
+        QImage c = img.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(c.constBits());
+    }
+    pool->setMaxThreadCount(threads);
+}
+BENCHMARK(QImage_SmoothScaleOneThread)->Args({1280, 720})->Args({2560, 1440})->UseRealTime();
 
 void Dib_NearestScale(benchmark::State& state) {
     packed_dib* s = patterned();
@@ -130,6 +147,6 @@ void QImage_FastScale(benchmark::State& state) {
         benchmark::DoNotOptimize(c.constBits());
     }
 }
-BENCHMARK(QImage_FastScale);
+BENCHMARK(QImage_FastScale)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/calib/calib_mapper.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/calib/float_to_int.h"
@@ -138,7 +139,14 @@ int CCalibMapper::Build(CalibLayout layout, std::span<const CalibPoint> device_p
 
     m_orientation = DetectOrientation(layout, device_points);
 
-    // Measured (oriented) device points and targets, and their widened copies, on the grid.
+    // Measured (oriented) device points and targets, and their widened copies, on the grid. The screen
+    // side widens from the target rectangle, but never inwards past an outer target: a rectangle that does
+    // not enclose the targets (a user area not yet known is all zeros) would otherwise fold the outer cells'
+    // lookup regions over and fail the build.
+    const float left = static_cast<float>(m_target_rect.left),
+                right = static_cast<float>(m_target_rect.right);
+    const float top = static_cast<float>(m_target_rect.top),
+                bottom = static_cast<float>(m_target_rect.bottom);
     CalibPoint dev[MAX_CALIB_ROWS][MAX_CALIB_ROWS], tgt[MAX_CALIB_ROWS][MAX_CALIB_ROWS];
     CalibPoint wdev[MAX_CALIB_ROWS][MAX_CALIB_ROWS], wtgt[MAX_CALIB_ROWS][MAX_CALIB_ROWS];
     for (int r = 0; r < g.rows; ++r)
@@ -150,19 +158,19 @@ int CCalibMapper::Build(CalibLayout layout, std::span<const CalibPoint> device_p
             wtgt[r][c] = tgt[r][c];
             if (c == 0) {
                 wdev[r][c].x = -DEVICE_WIDEN_UNITS;
-                wtgt[r][c].x = static_cast<float>(m_target_rect.left) - SCREEN_WIDEN_PX;
+                wtgt[r][c].x = std::min(left, tgt[r][c].x) - SCREEN_WIDEN_PX;
             }
             if (c == g.columns - 1) {
                 wdev[r][c].x = static_cast<float>(m_device_width) + DEVICE_WIDEN_UNITS;
-                wtgt[r][c].x = static_cast<float>(m_target_rect.right) + SCREEN_WIDEN_PX;
+                wtgt[r][c].x = std::max(right, tgt[r][c].x) + SCREEN_WIDEN_PX;
             }
             if (r == 0) {
                 wdev[r][c].y = -DEVICE_WIDEN_UNITS;
-                wtgt[r][c].y = static_cast<float>(m_target_rect.top) - SCREEN_WIDEN_PX;
+                wtgt[r][c].y = std::min(top, tgt[r][c].y) - SCREEN_WIDEN_PX;
             }
             if (r == g.rows - 1) {
                 wdev[r][c].y = static_cast<float>(m_device_height) + DEVICE_WIDEN_UNITS;
-                wtgt[r][c].y = static_cast<float>(m_target_rect.bottom) + SCREEN_WIDEN_PX;
+                wtgt[r][c].y = std::max(bottom, tgt[r][c].y) + SCREEN_WIDEN_PX;
             }
         }
 

@@ -163,7 +163,12 @@ void CTouchDevice::OnSinglePoint(float x, float y, int event) {
 
 void CTouchDevice::RouteContact(float x, float y, int event, int id) {
     WatchForegroundWindow();
-    if (mouse_mode()) {
+    const bool to_mouse = mouse_mode();
+    if (to_mouse != m_routed_to_mouse) {
+        end_other_output(to_mouse);
+        m_routed_to_mouse = to_mouse;
+    }
+    if (to_mouse) {
         if (id == 0) MouseTrack(x, y, event);
         return;
     }
@@ -177,6 +182,30 @@ void CTouchDevice::RouteContact(float x, float y, int event, int id) {
         post(WM_CONTACT_UP);
     }
     last = event;
+}
+
+// A touch that brings a listed window to the front goes on as mouse input, and the other way round; the
+// contact or button the other output holds down would otherwise stay down until the next touch there.
+void CTouchDevice::end_other_output(bool to_mouse) {
+    if (to_mouse) {
+        for (int id = 0; id < MG_MPP_POINTS_CNT; ++id) {
+            if (m_down_sent[id]) send_contact(m_last_sent[id].x, m_last_sent[id].y, id, TOUCH_UP);
+            m_down_sent[id] = false;
+            m_has_down_pos[id] = false;
+            m_last[id] = LastPoint{};
+            m_route_last[id] = PEN_EVENT_UP;
+            m_smooth[id].valid = false;
+        }
+        return;
+    }
+    if (m_pointer_left_down && m_services.pointer) {
+        platform::PointerEvent release = m_last_pointer;
+        release.flags = platform::MOUSE_LEFT_UP;
+        (void)m_services.pointer->send(release);
+    }
+    m_pointer_left_down = false;
+    m_mouse = MouseTrackState{};
+    m_smooth[0].valid = false;
 }
 
 void CTouchDevice::SendFinger(int type, float x, float y, int id) {
@@ -254,6 +283,7 @@ void CTouchDevice::SendFinger(int type, float x, float y, int id) {
 
 void CTouchDevice::send_contact(int x, int y, int id, int type) {
     m_virtual_touch.SendContact(x, y, id, type);
+    m_last_sent[id] = {x, y};
     if (debug_print()) debug_event("Finger Event", float(x), float(y));
 }
 
@@ -320,7 +350,13 @@ void CTouchDevice::SendMouse(std::uint32_t flags, float x, float y) {
     // pointer goes there directly; this also reaches a second monitor.
     const platform::PointerEvent e{trunc_to_int(std::floor(sx + 0.5)), trunc_to_int(std::floor(sy + 0.5)),
                                    flags};
-    if (!m_services.pointer || !m_services.pointer->send(e)) ReportInputBlocked(flags);
+    if (!m_services.pointer || !m_services.pointer->send(e)) {
+        ReportInputBlocked(flags);
+        return;
+    }
+    m_last_pointer = e;
+    if (flags & platform::MOUSE_LEFT_DOWN) m_pointer_left_down = true;
+    if (flags & platform::MOUSE_LEFT_UP) m_pointer_left_down = false;
 }
 
 int CTouchDevice::CheckMouseBounds(float& x, float& y, std::uint32_t& flags) {

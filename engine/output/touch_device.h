@@ -106,6 +106,8 @@ private:
     };
 
     void RouteContact(float x, float y, int event, int id);
+    // The window in front switched the output: what the other output still holds down is let go.
+    void end_other_output(bool to_mouse);
     void SendFinger(int type, float x, float y, int id);
     void MouseTrack(float x, float y, int event);
     void SendMouse(std::uint32_t flags, float x, float y);
@@ -140,6 +142,10 @@ private:
     std::array<bool, MG_MPP_POINTS_CNT> m_has_down_pos{};
     std::array<LastPoint, MG_MPP_POINTS_CNT> m_last{};
     std::array<bool, MG_MPP_POINTS_CNT> m_down_sent{};
+    std::array<PixelPoint, MG_MPP_POINTS_CNT> m_last_sent{};  // where each contact was last sent
+    bool m_routed_to_mouse = false;
+    bool m_pointer_left_down = false;  // a left press went out and its release has not
+    platform::PointerEvent m_last_pointer;
     std::array<int, MG_MPP_POINTS_CNT> m_route_last{PEN_EVENT_UP, PEN_EVENT_UP, PEN_EVENT_UP, PEN_EVENT_UP};
     std::array<SmoothState, MG_MPP_POINTS_CNT> m_smooth{};
     MouseTrackState m_mouse;

@@ -106,6 +106,11 @@ public:
     void wait_ms(int milliseconds) override { m_waited_ms += milliseconds; }
     bool find_window(const std::string& window_class, std::uint32_t* handle, int* shown_state) override;
     void raise_window(std::uint32_t handle) override { m_raised_foreign.push_back(handle); }
+    void close_window(std::uint32_t handle) override { m_closed_foreign.push_back(handle); }
+    std::string find_program(const std::string& name) override {
+        auto it = m_programs.find(name);
+        return it == m_programs.end() ? std::string() : it->second;
+    }
 
     platform::ManualMessageLoop& loop() { return m_loop; }
     FakeFonts& fake_fonts() { return m_fonts; }
@@ -124,6 +129,9 @@ public:
     };
     std::map<std::string, ForeignWindow>& foreign_windows() { return m_foreign; }
     const std::vector<std::uint32_t>& raised_foreign() const { return m_raised_foreign; }
+    const std::vector<std::uint32_t>& closed_foreign() const { return m_closed_foreign; }
+    // Installed programs: name -> path.
+    std::map<std::string, std::string>& programs() { return m_programs; }
     // Instances by class: a claim succeeds once per class; requests are kept for the test.
     std::map<std::string, std::vector<InstanceRequest>>& instance_requests() { return m_requests; }
 
@@ -140,6 +148,8 @@ private:
     int m_waited_ms = 0;
     std::map<std::string, ForeignWindow> m_foreign;
     std::vector<std::uint32_t> m_raised_foreign;
+    std::vector<std::uint32_t> m_closed_foreign;
+    std::map<std::string, std::string> m_programs;
     std::map<std::string, bool> m_claimed;
     std::map<std::string, std::vector<InstanceRequest>> m_requests;
     std::map<std::string, std::function<void(const InstanceRequest&)>> m_handlers;

@@ -207,6 +207,10 @@ public:
     virtual bool find_window(const std::string& window_class, std::uint32_t* handle, int* shown_state) = 0;
     // Brings another program's window to the top.
     virtual void raise_window(std::uint32_t handle) = 0;
+    // Asks another program's window to close, as its close button does.
+    virtual void close_window(std::uint32_t handle) = 0;
+    // The full path of an installed program found on the search path; empty when there is none.
+    virtual std::string find_program(const std::string& name) = 0;
 };
 
 // The Qt system; makes the application object (high-DPI scaling off: client pixels are physical).

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRegion>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -606,6 +607,16 @@ public:
     void raise_window(std::uint32_t handle) override {
         if (!m_foreign) m_foreign = open_x11_windows();
         if (m_foreign) m_foreign->raise(handle);
+    }
+
+    void close_window(std::uint32_t handle) override {
+        if (!m_foreign) m_foreign = open_x11_windows();
+        if (m_foreign) m_foreign->close(handle);
+    }
+
+    std::string find_program(const std::string& name) override {
+        if (name.empty() || name.find('/') != std::string::npos) return {};
+        return QStandardPaths::findExecutable(QString::fromUtf8(name.c_str())).toStdString();
     }
 
 private:

@@ -20,6 +20,8 @@ public:
         for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
         m_root = it.data ? it.data->root : 0;
         m_wm_state = atom("WM_STATE");
+        m_protocols = atom("WM_PROTOCOLS");
+        m_delete = atom("WM_DELETE_WINDOW");
     }
     ~X11Windows() override { xcb_disconnect(m_c); }
 
@@ -54,7 +56,34 @@ public:
         xcb_flush(m_c);
     }
 
+    void close(std::uint32_t handle) override {
+        if (!handle || xcb_connection_has_error(m_c) || m_protocols == XCB_ATOM_NONE ||
+            m_delete == XCB_ATOM_NONE || !takes_delete(handle))
+            return;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = handle;
+        event.type = m_protocols;
+        event.data.data32[0] = m_delete;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_c, 0, handle, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(m_c);
+    }
+
 private:
+    bool takes_delete(xcb_window_t w) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, w, m_protocols, XCB_ATOM_ATOM, 0, 32), nullptr);
+        if (!r) return false;
+        const int n = xcb_get_property_value_length(r) / 4;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i) found = atoms[i] == m_delete;
+        std::free(r);
+        return found;
+    }
+
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* r =
             xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr);
@@ -118,6 +147,8 @@ private:
     xcb_connection_t* m_c;
     xcb_window_t m_root = 0;
     xcb_atom_t m_wm_state = XCB_ATOM_NONE;
+    xcb_atom_t m_protocols = XCB_ATOM_NONE;
+    xcb_atom_t m_delete = XCB_ATOM_NONE;
 };
 
 }  // namespace

@@ -15,6 +15,8 @@ public:
     virtual ~ForeignWindows() = default;
     virtual bool find(const std::string& window_class, std::uint32_t* handle, int* shown_state) = 0;
     virtual void raise(std::uint32_t handle) = 0;
+    // WM_DELETE_WINDOW when the window takes it, else nothing (it is never killed).
+    virtual void close(std::uint32_t handle) = 0;
 };
 
 // On a connection of its own; null when there is no display.

@@ -32,6 +32,9 @@ std::unique_ptr<wb::Window> g_window;
 raster::packed_dib* g_color_back = nullptr;  // the colour dialog's skin, loaded on first use
 app_mask* g_color_mask = nullptr;
 
+// On-screen keyboards of this platform; each names its window after its program.
+const char* const APP_KEYBOARDS[] = {"onboard", "florence", "matchbox-keyboard", "xvkbd"};
+
 constexpr app_colorref RECENT_DEFAULTS[16] = {0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0, 0x000080, 0x0000FF,
                                               0x008080, 0x00FFFF, 0x008000, 0x00FF00, 0x808000, 0xFFFF00,
                                               0x800000, 0xFF0000, 0x800080, 0xFF00FF};
@@ -669,6 +672,46 @@ void app_leave_modal() {
     invalidate_all();
 }
 
+int app_osk_path(char* buffer, std::size_t size) {
+    if (!buffer || size == 0) return 0;
+    buffer[0] = '\0';
+    wb::System* system = system_();
+    if (!system) return 0;
+    for (const char* name : APP_KEYBOARDS) {
+        const std::string path = system->find_program(name);
+        if (path.empty()) continue;
+        if (path.size() + 1 > size) return 0;
+        app_copy_bounded(buffer, size, path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+// The window of a running on-screen keyboard, or 0.
+std::uint32_t keyboard_window() {
+    wb::System* system = system_();
+    std::uint32_t handle = 0;
+    if (system)
+        for (const char* name : APP_KEYBOARDS)
+            if (system->find_window(name, &handle, nullptr) && handle) return handle;
+    return 0;
+}
+}  // namespace
+
+void app_toggle_osk() {
+    if (const std::uint32_t handle = keyboard_window()) {
+        system_()->close_window(handle);
+        return;
+    }
+    char path[APP_PATH_CHARS];
+    if (!app_osk_path(path, sizeof path)) {
+        platform::debug_output("quillbox: no on-screen keyboard program is installed");
+        return;
+    }
+    if (!app_start_program(path)) platform::debug_output(std::string("quillbox: cannot start ") + path);
+}
+
 void app_watch_slideshow() {
     wb::System* system = system_();
     if (!g_config.ppt_hide || !system || !window()) return;
@@ -767,6 +810,7 @@ void app_destroy_objects() {
 
 void app_exit_cleanup() {
     app_show_system_cursor();
+    if (const std::uint32_t handle = keyboard_window()) system_()->close_window(handle);
     app_free_role_fonts();
     delete g_config.texts;
     g_config = app_config{};

@@ -183,6 +183,10 @@ app_mask* app_color_dialog_mask();
 // A drawn or system dialog starts: board input stops, the system cursor shows, the window repaints.
 void app_enter_modal();
 void app_leave_modal();
+// The on-screen keyboard: the first of the usual keyboard programs that is installed; 0 when none.
+int app_osk_path(char* buffer, std::size_t size);
+// Closes the on-screen keyboard when its window is open, else starts it.
+void app_toggle_osk();
 // With PPT_HIDE: a slide show shown in front minimises the board.
 void app_watch_slideshow();
 

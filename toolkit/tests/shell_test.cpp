@@ -436,6 +436,26 @@ TEST_F(ShellTest, ASlideShowInFrontMinimisesTheBoard) {
     EXPECT_EQ(m_system.raised_foreign(), (std::vector<std::uint32_t>{77}));
 }
 
+TEST_F(ShellTest, TheKeyboardButtonStartsOrClosesTheOnScreenKeyboard) {
+    ASSERT_EQ(start(), 1);
+    app_toggle_osk();  // none installed: nothing starts
+    EXPECT_TRUE(m_system.started().empty());
+    m_system.programs()["florence"] = "/usr/bin/florence";
+    m_system.programs()["xvkbd"] = "/usr/bin/xvkbd";
+    char path[APP_PATH_CHARS];
+    ASSERT_EQ(app_osk_path(path, sizeof path), 1);
+    EXPECT_STREQ(path, "/usr/bin/florence");
+    app_toggle_osk();
+    EXPECT_EQ(m_system.started(), (std::vector<std::vector<std::string>>{{"/usr/bin/florence"}}));
+    m_system.foreign_windows()["florence"] = {42, wb::SHOW_STATE_NORMAL};
+    app_toggle_osk();
+    EXPECT_EQ(m_system.started().size(), 1u);
+    EXPECT_EQ(m_system.closed_foreign(), (std::vector<std::uint32_t>{42}));
+    // The keyboard goes with the board.
+    app_finish();
+    EXPECT_EQ(m_system.closed_foreign(), (std::vector<std::uint32_t>{42, 42}));
+}
+
 TEST_F(ShellTest, DisplayChangeKeepsTheBoardOverTheWholeScreen) {
     ASSERT_EQ(start(), 1);
     window()->set_geometry(wb::Rect{0, 0, 0, 0});

@@ -241,3 +241,109 @@ TEST(CalibMapper, StrongPerspectiveNeverMapsThroughTheVanishingLine) {
             ASSERT_GT(w * w_centre, 0) << x << "," << y;
         }
 }
+
+// Known affine grids: the device sees the screen through d = A s + b (no perspective, no lens), so the
+// expected screen point of any device point is A^-1 (d - b), worked out here without the mapper. Every
+// cell then carries the same transform, inside the grid and out in the widened ring alike.
+TEST(CalibMapper, KnownAffineGridsMapExactly) {
+    struct Affine {
+        double a, b, c, d, e, f;  // device x = a sx + b sy + c, device y = d sx + e sy + f
+        P2 device(P2 s) const { return {a * s.x + b * s.y + c, d * s.x + e * s.y + f}; }
+        P2 screen(P2 p) const {
+            const double det = a * e - b * d, x = p.x - c, y = p.y - f;
+            return {(e * x - b * y) / det, (a * y - d * x) / det};
+        }
+    };
+    struct Case {
+        const char* why;
+        PixelRect monitor;
+        Affine map;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"identity", {0, 0, 800, 600}, {1, 0, 0, 0, 1, 0}, 0},
+        {"scaled", {0, 0, 1920, 1080}, {0.375, 0, 40, 0, 0.5, 30}, 0},
+        {"skewed", {0, 0, 1920, 1080}, {0.35, 0.06, 60, 0.03, 0.48, 20}, 0},
+        {"scaled and mirrored", {0, 0, 1920, 1080}, {-0.375, 0, 760, 0, 0.5, 30}, 1},
+        {"upside down", {0, 0, 1920, 1080}, {-0.375, 0, 760, 0, -0.5, 570}, 3},
+    };
+    for (const Case& c : cases)
+        for (CalibLayout layout : {CalibLayout::ColumnSnake, CalibLayout::Rows})
+            for (int n : {9, 16, 30}) {
+                SCOPED_TRACE(::testing::Message() << c.why << " n " << n << " "
+                                                  << (layout == CalibLayout::Rows ? "rows" : "snake"));
+                const MonitorInfo mon[] = {{c.monitor, true}};
+                CalibParams params;
+                CCalibMapper mapper;
+                mapper.SetGridSize(n);
+                const CalibTargets t = MakeTargets(layout, 0, EnumMonitorRects(mon), mapper.grid(), params);
+                std::vector<CalibPoint> samples;
+                for (const PixelPoint& p : t.list()) {
+                    const P2 d = c.map.device({double(p.x), double(p.y)});
+                    samples.push_back({float(d.x), float(d.y)});
+                }
+                PixelRect stored;
+                ASSERT_EQ(BuildCalibration(mapper, layout, samples, t.list(), t.monitor, params, stored), 1);
+                EXPECT_EQ(mapper.orientation(), c.orientation);
+                for (int i = 0; i < t.count; ++i) {
+                    const P2 s = map(mapper, {samples[i].x, samples[i].y});
+                    EXPECT_NEAR(s.x, t.points[i].x, 0.05) << "target " << i;
+                    EXPECT_NEAR(s.y, t.points[i].y, 0.05) << "target " << i;
+                }
+                // A mesh over the device and 300 units beyond each side (inside the widened band).
+                for (int y = -300; y <= 900; y += 50)
+                    for (int x = -300; x <= 1100; x += 50) {
+                        const P2 want = c.map.screen({double(x), double(y)});
+                        const P2 got = map(mapper, {double(x), double(y)});
+                        ASSERT_NEAR(got.x, want.x, 0.5) << x << "," << y;
+                        ASSERT_NEAR(got.y, want.y, 0.5) << x << "," << y;
+                    }
+                // Screen pixels back to the device: A s + b, truncated.
+                for (int y = 0; y < c.monitor.bottom; y += 97)
+                    for (int x = 0; x < c.monitor.right; x += 89) {
+                        const P2 want = c.map.device({double(x), double(y)});
+                        const PixelPoint got = mapper.ScreenToDevice(x, y);
+                        ASSERT_NEAR(got.x, want.x, 1.0) << x << "," << y;
+                        ASSERT_NEAR(got.y, want.y, 1.0) << x << "," << y;
+                    }
+            }
+}
+
+// The user area is whatever the settings held, all zeros before the first alignment, or one shrunk by the
+// margin factors: the calibration still builds, and both directions still map over the targets.
+TEST(CalibMapper, UserAreaThatDoesNotEncloseTheTargets) {
+    const Camera cam = calibtest::tilted_camera(0);
+    const PixelRect areas[] = {{0, 0, 0, 0}, {400, 300, 1500, 800}, {1920, 1080, 0, 0}};
+    for (const PixelRect& area : areas)
+        for (int n : {9, 25}) {
+            SCOPED_TRACE(::testing::Message() << area.left << "," << area.top << "," << area.right << ","
+                                              << area.bottom << " n " << n);
+            Rig rig;
+            rig.mapper.SetGridSize(n);
+            rig.targets = MakeTargets(CalibLayout::ColumnSnake, 0, EnumMonitorRects(FULL_HD),
+                                      rig.mapper.grid(), rig.params);
+            for (const PixelPoint& t : rig.targets.list()) {
+                const P2 s = cam.sample({double(t.x), double(t.y)});
+                rig.samples.push_back({float(s.x), float(s.y)});
+            }
+            PixelRect stored;
+            ASSERT_EQ(BuildCalibration(rig.mapper, CalibLayout::ColumnSnake, rig.samples, rig.targets.list(),
+                                       area, rig.params, stored),
+                      1);
+            EXPECT_EQ(stored, area);
+            for (int i = 0; i < rig.targets.count; ++i) {
+                const P2 s = map(rig.mapper, {rig.samples[i].x, rig.samples[i].y});
+                EXPECT_NEAR(s.x, rig.targets.points[i].x, 1.0) << "target " << i;
+                EXPECT_NEAR(s.y, rig.targets.points[i].y, 1.0) << "target " << i;
+            }
+            // Screen to device: everywhere over the targets and 50 px beyond them (the targets span 96..1824
+            // x 75..1005), so also along any user area that lies on the screen.
+            for (int y = 26; y < 1055; y += 53)
+                for (int x = 47; x < 1874; x += 61) {
+                    const PixelPoint back = rig.mapper.ScreenToDevice(x, y);
+                    const P2 want = cam.sample({double(x), double(y)});
+                    ASSERT_NEAR(back.x, want.x, 1.5) << x << "," << y;
+                    ASSERT_NEAR(back.y, want.y, 1.5) << x << "," << y;
+                }
+        }
+}

@@ -93,7 +93,7 @@ TEST(MouseOutput, DetectAreaReleasesOnLeavingAndPressesOnReentry) {
                                at(rig, 598, 300, LUP), at(rig, 596, 300, LDOWN)}));
 }
 
-TEST(MouseOutput, ResterOutsideTheAreaAsksForRecalibration) {
+TEST(MouseOutput, RestingOutsideTheAreaAsksForRecalibration) {
     Rig rig(0.618f);
     rig.device->set_detect_rect({0, 0, 100, 100});
     rig.device->OnSinglePoint(400, 300, PRESENT);
@@ -186,4 +186,45 @@ TEST(TouchDevice, OpenAndClose) {
     rig.backend.set_present(false);
     EXPECT_EQ(rig.device->Open(), 0);
     EXPECT_TRUE(rig.log.contains("Open Port Failed!!!"));
+}
+
+// A touch that brings a listed window to the front goes on as mouse input: the contacts the virtual device
+// holds are lifted where they were last sent. Back in touch output, the pointer's held button is released
+// where it was.
+TEST(ClassListRule, SwitchingTheOutputLetsGoOfWhatTheOtherHolds) {
+    Rig rig;
+    rig.use_class_list({"header line", "1 Slides", "2 Board"});
+    auto touch_at = [&](int id, float dx, float dy, int status) {
+        float sx, sy;
+        rig.device->mapper().DeviceToScreen(dx, dy, sx, sy);
+        return Sent{status, id, to_device_x(int(sx)), to_device_y(int(sy))};
+    };
+    rig.foreground.publish({13, "Editor", false});
+    rig.device->OnMultiPoint(400, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(500, 300, PRESENT, 1);
+    rig.device->OnMultiPoint(410, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(510, 300, PRESENT, 1);
+    ASSERT_EQ(rig.sent().size(), 4u);
+
+    rig.foreground.publish({11, "Slides", false});
+    rig.device->OnMultiPoint(420, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(520, 300, PRESENT, 1);
+    EXPECT_EQ(rig.sent(), (std::vector<Sent>{touch_at(0, 400, 300, 7), touch_at(0, 410, 300, 7),
+                                             touch_at(1, 500, 300, 7), touch_at(1, 510, 300, 7),
+                                             touch_at(0, 410, 300, 6), touch_at(1, 510, 300, 6)}));
+    EXPECT_EQ(events(rig), (std::vector<Ev>{at(rig, 420, 300, MOVE), at(rig, 420, 300, LDOWN)}));
+
+    rig.clear();
+    rig.foreground.publish({12, "Board", false});
+    rig.device->OnMultiPoint(430, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(440, 300, PRESENT, 0);
+    EXPECT_EQ(events(rig), (std::vector<Ev>{at(rig, 420, 300, LUP)}));
+    EXPECT_EQ(rig.sent(), (std::vector<Sent>{touch_at(0, 430, 300, 7), touch_at(0, 440, 300, 7)}));
+
+    // Nothing is held when the output switches again: nothing more is let go.
+    rig.device->OnMultiPoint(440, 300, UP, 0);
+    rig.clear();
+    rig.foreground.publish({11, "Slides", false});
+    rig.device->OnMultiPoint(450, 300, PRESENT, 0);
+    EXPECT_TRUE(rig.sent().empty());
 }

@@ -126,15 +126,15 @@ struct Rig {
         fingerlink::replace_environment(previous_env);
     }
 
-    void calibrate() {
+    void calibrate() { calibrate(*device); }
+    static void calibrate(engine::CTouchDevice& d) {
         const engine::MonitorInfo one[] = {{{0, 0, 1920, 1080}, true}};
-        device->set_monitors(one);
-        EXPECT_EQ(device->MakeTargetsSnake(0), 1);
+        d.set_monitors(one);
+        EXPECT_EQ(d.MakeTargetsSnake(0), 1);
         std::vector<engine::PixelPoint> samples;
-        for (const engine::PixelPoint& t : device->targets())
-            samples.push_back({t.x * 10 / 24, t.y * 10 / 18});
-        // The samples are whole device units, so the targets are adjusted to what they map to exactly.
-        ASSERT_EQ(device->BuildCalibrationSnake(samples, 0, 0, 1920, 1080), 1);
+        for (const engine::PixelPoint& t : d.targets()) samples.push_back({t.x * 10 / 24, t.y * 10 / 18});
+        // Whole device units: the device sees the screen scaled by 1 / 2.4 and 1 / 1.8 (truncated).
+        ASSERT_EQ(d.BuildCalibrationSnake(samples, 0, 0, 1920, 1080), 1);
     }
     // Lines of the class list as they read once unscrambled.
     void use_class_list(std::initializer_list<const char*> lines) {

@@ -52,12 +52,7 @@ TEST(XTestMouseRoad, PenEventsMoveThePointer) {
     s.main_window = rig.main_id;
     s.pointer = xtest.get();
     CTouchDevice device(rig.profile, rig.cmos, rig.backend, s, rig.clock);
-    const MonitorInfo one[] = {{{0, 0, 1920, 1080}, true}};
-    device.set_monitors(one);
-    ASSERT_EQ(device.MakeTargetsSnake(0), 1);
-    std::vector<PixelPoint> samples;
-    for (const PixelPoint& t : device.targets()) samples.push_back({t.x * 10 / 24, t.y * 10 / 18});
-    ASSERT_EQ(device.BuildCalibrationSnake(samples, 0, 0, 1920, 1080), 1);
+    outtest::Rig::calibrate(device);
 
     for (auto [dx, dy] : {std::pair{400.0f, 300.0f}, std::pair{410.0f, 305.0f}, std::pair{420.0f, 310.0f}}) {
         device.OnSinglePoint(dx, dy, PEN_EVENT_PRESENT);
@@ -87,12 +82,7 @@ TEST(XTestMouseRoad, SimulatedStrokeMovesThePointer) {
     OutputServices s;
     s.pointer = xtest.get();
     CTouchDevice device(rig.profile, rig.cmos, rig.backend, s, platform::SteadyClock::instance());
-    const MonitorInfo one[] = {{{0, 0, 1920, 1080}, true}};
-    device.set_monitors(one);
-    ASSERT_EQ(device.MakeTargetsSnake(0), 1);
-    std::vector<PixelPoint> samples;
-    for (const PixelPoint& t : device.targets()) samples.push_back({t.x * 10 / 24, t.y * 10 / 18});
-    ASSERT_EQ(device.BuildCalibrationSnake(samples, 0, 0, 1920, 1080), 1);
+    outtest::Rig::calibrate(device);
 
     ASSERT_EQ(device.Open(), 1);
     ASSERT_EQ(device.StartProcessDataThread(), 1);

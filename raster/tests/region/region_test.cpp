@@ -182,6 +182,8 @@ TEST(RegionPolygon, MatchesEvenOddOracle) {
         {{0, 10}, {10, 0}, {20, 10}, {10, 20}},          // diamond: vertices on rows
         {{0, 0}, {10, 10}, {20, 0}, {20, 20}, {0, 20}},  // a vertex peak from above
         {{0, 0}, {30, 0}, {30, 5}, {10, 5}, {10, 15}, {30, 15}, {30, 20}, {0, 20}},  // C shape with runs
+        {{0, 0}, {20, 0}, {10, 10}, {20, 20}, {0, 20}, {10, 10}},       // hourglass: one vertex visited twice
+        {{0, 0}, {16, 0}, {8, 8}, {16, 16}, {24, 8}, {8, 8}, {0, 16}},  // two lobes sharing a vertex
     };
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(i);
