@@ -4,11 +4,15 @@
 
 #include <QPainter>
 #include <QRect>
+#include <QWidget>
 
 #include "platform/whiteboard/wb_platform.h"
 
 namespace platform::wb {
 
 void present_rows(QPainter& painter, const PixelRows& rows, const QRect& area);
+
+// The widget of a Qt window (its dialogs sit on it); null for any other window.
+QWidget* window_widget(Window& window);
 
 }  // namespace platform::wb
