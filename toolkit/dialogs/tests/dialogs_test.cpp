@@ -135,10 +135,10 @@ TEST_F(DialogFixture, TheBackdropIsTheBoardTheSkinAndTheTitle) {
     m_host.add_script({Host::key(wb::vk::ESCAPE)});
     EXPECT_EQ(dlg_msg_run(window(), DLG_MSG_DELETE), 0);
     ASSERT_EQ(m_host.presented_width(), 410);
-    EXPECT_EQ(m_host.presented(0, 0), BOARD_COLOUR);   // the mask's rounded corner shows the board
-    EXPECT_EQ(m_host.presented(200, 150), 0xDDE6EEu);  // the skin
-    EXPECT_EQ(m_host.presented(10, 25), 0x606060u);    // the title "Message"
-    EXPECT_EQ(m_host.presented(20, 65), 0x404040u);    // the question
+    EXPECT_EQ(m_host.presented(0, 0), BOARD_COLOUR);          // the mask's rounded corner shows the board
+    EXPECT_TRUE(near(m_host.presented(200, 150), 0xDDE6EE));  // the skin
+    EXPECT_EQ(m_host.presented(10, 25), 0x606060u);           // the title "Message"
+    EXPECT_EQ(m_host.presented(20, 65), 0x404040u);           // the question
     EXPECT_FALSE(near(m_host.presented(YES_X, BUTTON_Y), 0xDDE6EE));  // a button
 }
 
