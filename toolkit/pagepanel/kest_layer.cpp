@@ -141,7 +141,7 @@ app_rect kest_layer::eye_rect(int slot) const {
     return moved(app_rect{x, y, x + m_eye_w, y + m_eye_h}, offset());
 }
 
-void kest_layer::update_buttons(bool refresh) {
+void kest_layer::update_buttons(bool refresh, bool keep_press) {
     if (!m_ready) return;
     board::kest_file_data* p = pages();
     if (refresh) {
@@ -162,6 +162,8 @@ void kest_layer::update_buttons(bool refresh) {
     for (int i = 0; i < KEST_LAYER_BUTTONS; ++i) {
         app_common_button_simple* b = m_buttons[i].get();
         if (!b || !b->loaded()) continue;
+        // A refresh between its press and its release leaves a pressed button pressed.
+        if (keep_press && enabled[i] && b->state() == 1) continue;
         b->set_state(enabled[i] ? 0 : 2);
         b->set_frame(enabled[i] ? 0 : std::min(2, b->frame_count() - 1));
     }
@@ -291,7 +293,7 @@ int kest_layer::notify(wb::Window* w, int key, int value) {
     if (!m_ready) return 0;
     const bool shown = m_frame && m_frame->state == APP_WIN_SHOWN;
     if (key == NOTIFY_BUTTONS && value == 0) {
-        update_buttons(true);
+        update_buttons(true, true);
         if (shown) invalidate_panel();
         return 1;
     }

@@ -45,8 +45,8 @@ public:
     int notify(platform::wb::Window* w, int key, int value);
     void run_command(platform::wb::Window* w, int index);
     // Enables or disables each button by the page list; with `refresh` the scroll bar follows the page
-    // count and shows the current page.
-    void update_buttons(bool refresh);
+    // count and shows the current page. With `keep_press` an enabled button being pressed stays so.
+    void update_buttons(bool refresh, bool keep_press = false);
 
     bool ready() const { return m_ready; }
     app_common_roll* roll() const { return m_roll.get(); }

@@ -815,6 +815,8 @@ int app_create_objects() {
     g_queue = app_notify_queue{};
     g_globals.ready = true;
     app_ui().ready = true;
+    // The page list shows the document it could not see while it was being made.
+    if (kest_layer* layer = kest_layer_of(g_globals.panels)) layer->update_buttons(true);
     return 1;
 }
 
