@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -205,6 +206,7 @@ class ChooserDialog final : public QFileDialog {
 public:
     ChooserDialog(QWidget* parent, const FileRequest& request) : QFileDialog(parent), m_request(request) {
         setOption(QFileDialog::DontUseNativeDialog, true);
+        setOption(QFileDialog::DontConfirmOverwrite, true);  // asked in accept(), on the final name
         setWindowModality(Qt::ApplicationModal);
         setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -232,10 +234,18 @@ public:
             QApplication::beep();
             return;
         }
+        // The question is about the name the file will have, after the caller's rule.
+        const QString final_path = QString::fromStdString(path);
+        if (m_request.save && QFileInfo::exists(final_path)) {
+            const QString text =
+                QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                    .arg(QFileInfo(final_path).fileName());
+            if (QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
         m_final = path;
-        // The name the file will have is the one offered for replacing.
-        if (path != typed) selectFile(QString::fromStdString(path));
-        QFileDialog::accept();
+        QDialog::accept();
     }
 
 private:
