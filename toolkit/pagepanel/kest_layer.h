@@ -1,6 +1,6 @@
 #pragma once
 // The page list: the content of the floating panel with id 2. Five thumbnails of the document's pages
-// at a time with their numbers and a scroll bar, the current page framed in blue, a click on another
+// at a time with their numbers and a scroll bar, the current page framed in its own colour, a click on another
 // thumbnail makes it current, and eight buttons: add, delete, clone, up, down, load, save and new.
 
 #include <memory>
