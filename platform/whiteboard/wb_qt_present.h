@@ -4,9 +4,10 @@
 
 #include <QPainter>
 #include <QRect>
-#include <QWidget>
 
 #include "platform/whiteboard/wb_platform.h"
+
+class QWidget;
 
 namespace platform::wb {
 
