@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     auto system = platform::wb::make_qt_system(argc, argv);
+    if (!system) return 1;
     platform::gfx::QtBackend graphics;
     platform::gfx::ScopedBackend installed(&graphics);
     auto dialog_host = platform::wb::make_qt_dialog_host();
