@@ -6,6 +6,7 @@
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/dlg_msg.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace wb = platform::wb;
 
@@ -26,7 +27,7 @@ int app_save_as(wb::Window* parent) {
 
 int app_ask_and_save(wb::Window* parent) {
     board::kest_file* doc = app_glb().document;
-    if (!doc || !doc->dirty()) return 1;
+    if (!doc || !doc->dirty() || !app_var().document_writer) return 1;
     // A question that could not be shown is no leave to discard: the save is offered.
     if (dlg_msg_run(parent, DLG_MSG_SAVE) == 0) return 1;
     return app_save_as(parent) == 1 ? 1 : 0;
@@ -52,7 +53,8 @@ int app_close_question(wb::Window* parent, bool ask) {
     // Not shown counts as "close": the close button must work without the skin, and the save is
     // still offered below.
     if (ask && dlg_msg_run(parent, DLG_MSG_EXIT) == 0) return 0;
+    // A program without a document writer has nothing to offer.
     board::kest_file* doc = app_glb().document;
-    if (doc && doc->dirty() && app_save_as(parent) < 0) return 0;
+    if (doc && doc->dirty() && app_var().document_writer && app_save_as(parent) < 0) return 0;
     return 1;
 }
