@@ -1,0 +1,621 @@
+#include "board/brush/brush_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "raster/region/region.h"
+
+namespace board {
+namespace {
+
+// Sides beyond this would make tip sets of hundreds of megabytes; no tool asks for them.
+constexpr int MAX_TIP_SIDE = 256;
+constexpr double MIN_MOVE_PX = 0.2;
+// Longer moves come from no pointer; refusing them keeps the stamp indices in range.
+constexpr double MAX_MOVE_PX = 1e9;
+constexpr double SQRT3 = 1.7320508075688772;
+
+double clamp01(double v) {
+    if (!(v > 0)) return 0;
+    return v > 1 ? 1 : v;
+}
+
+double clamp_range(double v, double lo, double hi) {
+    if (v < lo) return lo;
+    if (v >= hi) return hi;
+    return v;
+}
+
+raster::RECT unite(const raster::RECT& a, const raster::RECT& b) {
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    if (b.right <= b.left || b.bottom <= b.top) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// Reads the first byte of paper pixels with the geometry looked up once.
+class paper_sampler {
+public:
+    explicit paper_sampler(const raster::packed_dib* paper) {
+        m_width = raster::dib_width(paper);
+        m_height = raster::dib_height(paper);
+        if (m_width <= 0 || m_height <= 0) return;
+        m_paper = paper;
+        m_bytes = paper->biBitCount >= 8 ? raster::dib_bytes_per_pixel(paper) : 0;
+        if (m_bytes > 0) {
+            m_bits = raster::dib_bits(paper);
+            m_stride = raster::dib_stride(paper);
+        }
+    }
+    double factor(int x, int y) const {
+        if (!m_paper) return 1;
+        const int tx = int(std::abs(std::int64_t(x)) % m_width);
+        const int ty = int(std::abs(std::int64_t(y)) % m_height);
+        if (m_bits)
+            return m_bits[std::ptrdiff_t(m_height - 1 - ty) * m_stride + std::ptrdiff_t(tx) * m_bytes] /
+                   255.0;
+        return raster::blue_of(raster::dib_get_pixel(m_paper, tx, ty)) / 255.0;
+    }
+
+private:
+    const raster::packed_dib* m_paper = nullptr;
+    const std::uint8_t* m_bits = nullptr;
+    int m_width = 0, m_height = 0, m_stride = 0, m_bytes = 0;
+};
+
+bool outside_clip(const raster::rgn_region* clip, int x, int y) {
+    if (!clip) return false;
+    raster::rgn_cell_word word = raster::RGN_OUTSIDE;
+    return !raster::rgn_cell_at(clip, x, y, &word) || word == raster::RGN_OUTSIDE;
+}
+
+void clear_stroke_state(brush_context& c) {
+    c.last_x = c.last_y = c.new_x = c.new_y = 0;
+    c.last_pressure = c.new_pressure = 0;
+    c.started = 0;
+    c.pressure_flag = 0;
+    c.carried = 0;
+    c.phase = 1;
+    c.first_stamp = 1;
+}
+
+void free_stroke_maps(brush_context& c) {
+    c.snapshot.reset();
+    c.coverage.reset();
+    c.stroke_layer = nullptr;
+}
+
+void set_defaults(brush_context& c) {
+    c.spacing = 0;
+    c.min_flow = 0;
+    c.tone_a = 0;
+    c.tone_b = 1;
+    c.flow_factor = 1;
+    c.radius_factor = 1;
+    c.falloff_scale = 1;
+    c.intensity = 1;
+    c.min_coverage = 0;
+    c.relief_radius = 1;
+}
+
+brush_paint paint_mode(const brush_context& c) {
+    if (c.eraser) return brush_paint::Erase;
+    const brush_kind_params* p = brush_kind_info(int(c.kind));
+    return p ? p->paint : brush_paint::Blend;
+}
+
+void fill_relief(brush_context& c, double x, double y, int left, int top) {
+    const int side = c.tips.side;
+    raster::COLORREF colour = c.colour;
+    std::uint8_t r = raster::red_of(colour), g = raster::green_of(colour), b = raster::blue_of(colour);
+    if (r < 10) r = 0;
+    if (g < 10) g = 0;
+    if (b < 10) b = 0;
+    const hsl_colour hsl = rgb_to_hsl(raster::rgb(r, g, b));
+    const double radius = c.relief_radius;
+    const int half = side / 2;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const double e = std::sqrt(double(j - half) * (j - half) + double(i - half) * (i - half));
+            const double ox = left + j - x, oy = top + i - y;
+            double nx, ny, nz = 0;
+            if (e >= radius) {
+                nx = ox / e;
+                ny = oy / e;
+            } else {
+                nx = ox / radius;
+                ny = oy / radius;
+                nz = std::sqrt(std::fabs(1 - nx * nx - ny * ny));
+            }
+            const double shade = clamp01(-0.5 * nx - 0.5 * ny + nz / SQRT3);
+            const std::size_t k = std::size_t(i) * 2 * std::size_t(side) + std::size_t(j);
+            if (k < c.relief.size()) c.relief[k] = hsl_to_rgb(hsl.h, shade, hsl.s);
+        }
+}
+
+void stamp(brush_context& c, double x, double y, double pressure) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (c.on_stamp) c.on_stamp(x, y, pressure);
+    const double flow = std::min(1.0, std::max(c.min_flow, c.flow_factor * pressure));
+    const brush_paint mode = paint_mode(c);
+    const int side = c.tips.side;
+    const int width = c.layer_width, height = c.layer_height;
+    const double half = (side - 1) / 2.0;
+    const double fx = std::floor(x), fy = std::floor(y);
+    const double extra = c.tips.mode == brush_tip_mode::SubPixel ? 0.9 : 0.0;
+    // Limited in floating point first, so that far-off stamps never overflow an int.
+    const double left_d = clamp_range(std::floor(fx - half), -side, double(width) + side);
+    const double top_d = clamp_range(std::floor(fy - half), -side, double(height) + side);
+    const double right_d = clamp_range(std::ceil(fx + half + extra), -side, double(width) + side);
+    const double bottom_d = clamp_range(std::ceil(fy + half + extra), -side, double(height) + side);
+    const int left = int(left_d), top = int(top_d), right = int(right_d), bottom = int(bottom_d);
+    if (right <= left || bottom <= top) return;
+    c.changed = unite(c.changed, {left, top, right, bottom});
+    brush_select_tip(int(c.kind), x, y, flow, c.tips);
+    const std::uint8_t* work = c.tips.work.get();
+    const int columns = std::min(right - left, side), rows = std::min(bottom - top, side);
+    const paper_sampler paper(c.paper);
+    draw_layer& layer = *c.layer;
+    if (mode == brush_paint::Shaded && c.first_stamp) fill_relief(c, x, y, left, top);
+
+    for (int i = 0; i < rows; ++i) {
+        const int py = top + i;
+        if (py < 0 || py >= height) continue;
+        for (int j = 0; j < columns; ++j) {
+            int cover = work[i * side + j];
+            if (cover == 0) continue;
+            if (cover < c.min_coverage) cover = c.min_coverage;
+            const int px = left + j;
+            if (px < 0 || px >= width || outside_clip(c.clip, px, py)) continue;
+            const double pf = paper.factor(px, py);
+            const double alpha = cover / 255.0 * c.opacity * pf;
+            switch (mode) {
+                case brush_paint::Blend:
+                    draw_layer_blend_pixel(layer, px, py, c.colour, float(alpha));
+                    break;
+                case brush_paint::Multiply: {
+                    const std::uint8_t* bgr = layer.colour_at(px, py);
+                    const double m[3] = {raster::blue_of(c.colour) / 255.0,
+                                         raster::green_of(c.colour) / 255.0,
+                                         raster::red_of(c.colour) / 255.0};
+                    std::uint8_t out[3];
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const double l = bgr[ch] / 255.0;
+                        out[ch] =
+                            std::uint8_t(std::clamp(255 * (l * (1 - alpha) + l * m[ch] * alpha), 0.0, 255.0));
+                    }
+                    draw_layer_blend_pixel(layer, px, py, raster::rgb(out[2], out[1], out[0]), float(alpha));
+                    break;
+                }
+                case brush_paint::Erase:
+                    draw_layer_erase_pixel(layer, px, py, float(alpha));
+                    break;
+                case brush_paint::Shaded: {
+                    const std::size_t k = std::size_t(i) * 2 * std::size_t(side) + std::size_t(j);
+                    if (k < c.relief.size()) draw_layer_blend_pixel(layer, px, py, c.relief[k], float(alpha));
+                    break;
+                }
+                case brush_paint::SingleCoat: {
+                    if (!c.coverage || !c.snapshot) break;
+                    std::uint8_t& q = c.coverage[std::size_t(py) * std::size_t(width) + std::size_t(px)];
+                    const int rim = c.min_coverage;
+                    if (q == 0) {
+                        draw_layer_blend_pixel(layer, px, py, c.colour, float(alpha));
+                        q = std::uint8_t(std::max(cover, 1));
+                    } else if (cover <= rim && q > rim) {
+                        draw_layer_copy_pixel(*c.snapshot, px, py, layer);
+                        draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * pf));
+                        q = std::uint8_t(rim);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    c.first_stamp = 0;
+}
+
+// The largest k with first + k x step < d, or -1 when there is none.
+std::int64_t last_index_below(double d, double first, double step) {
+    if (!(first < d)) return -1;
+    auto k = std::int64_t(std::floor((d - first) / step));
+    while (k > 0 && !(first + double(k) * step < d)) --k;
+    while (first + double(k + 1) * step < d) ++k;
+    return k;
+}
+
+// The part [lo, hi] of the line p + s u (0 <= s <= d) whose stamps can reach the layer; false when none.
+bool reach_window(const brush_context& c, double ux, double uy, double d, double& lo, double& hi) {
+    const double margin = 2.0 * c.tips.side + 2;
+    lo = 0;
+    hi = d;
+    auto slab = [&](double p, double u, double min, double max) {
+        if (u == 0) return p >= min && p <= max;
+        double a = (min - p) / u, b = (max - p) / u;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+        return lo <= hi;
+    };
+    return slab(c.last_x, ux, -margin, c.layer_width + margin) &&
+           slab(c.last_y, uy, -margin, c.layer_height + margin);
+}
+
+// Stamps from the last to the new point. A one-shot segment stamps like a first segment with a constant
+// pressure and carries nothing over. Only the stamps that can reach the layer are made, so a far-off
+// point costs no time.
+bool stamp_segment(brush_context& c, bool one_shot, double constant_pressure) {
+    const double dx = c.new_x - c.last_x, dy = c.new_y - c.last_y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (!(d >= MIN_MOVE_PX) || !(d <= MAX_MOVE_PX)) return false;
+    double step = (c.tips.side - 1) * c.spacing;
+    if (!(step > 0.01)) step = 0.01;
+    const double ux = dx / d, uy = dy / d;
+    const double p0 = c.last_pressure, p1 = c.new_pressure;
+
+    double first = 0;
+    std::int64_t last = 0;
+    if (one_shot || c.phase == 1) {
+        last = last_index_below(d, 0, step);
+        c.phase = 2;
+    } else {
+        const double total = d + c.carried;
+        if (step > total) {
+            c.carried = total;
+            c.new_pressure = clamp01(p1);
+            return true;
+        }
+        first = step - c.carried;
+        last = std::max<std::int64_t>(last_index_below(d, first, step), 0);
+    }
+    double lo = 0, hi = 0;
+    if (reach_window(c, ux, uy, d, lo, hi)) {
+        const auto from = std::max<std::int64_t>(0, std::int64_t(std::ceil((lo - first) / step)));
+        const auto to = std::min<std::int64_t>(last, std::int64_t(std::floor((hi - first) / step)));
+        for (std::int64_t k = from; k <= to; ++k) {
+            const double s = first + double(k) * step;
+            const double p = one_shot ? constant_pressure : clamp01(p0 + (p1 - p0) * s / d);
+            stamp(c, c.last_x + s * ux, c.last_y + s * uy, p);
+        }
+    }
+    c.carried = one_shot ? 0 : d - (first + double(last) * step);
+    c.new_pressure = clamp01(p1);
+    return true;
+}
+
+raster::RECT clip_to_layer(const brush_context& c) {
+    raster::RECT r = c.changed;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, c.layer_width);
+    r.bottom = std::min(r.bottom, c.layer_height);
+    if (r.right <= r.left || r.bottom <= r.top) r = {};
+    return r;
+}
+
+brush_plot_state g_plot;
+
+}  // namespace
+
+void brush_clear(brush_context& c) {
+    c.built = 0;
+    c.eraser = 0;
+    c.layer = nullptr;
+    c.layer_width = c.layer_height = 0;
+    c.paper = nullptr;
+    c.clip = nullptr;
+    c.kind = 0;
+    free_stroke_maps(c);
+    c.colour = 0;
+    c.opacity = 1;
+    c.changed = {};
+    brush_free_tips(c.tips);
+    clear_stroke_state(c);
+    c.relief.clear();
+    c.relief.shrink_to_fit();
+    set_defaults(c);
+}
+
+int brush_build(int kind, brush_context& c, int eraser, int size, const std::string& folder) {
+    brush_clear(c);
+    const brush_kind_params* p = brush_kind_info(kind);
+    if (!p) return 0;
+    if (size < 3) size = 2;
+    if (size > MAX_TIP_SIDE) return 0;
+    const int side = p->side_factor * size;
+    if (side > MAX_TIP_SIDE) return 0;
+    c.eraser = eraser;
+    c.kind = std::uint32_t(kind);
+    if (kind == 10) {
+        const int b = std::max((side - 2) / 2, 2);
+        c.relief_radius = std::max(b - 1, 1);
+    }
+    c.spacing = clamp_range(p->spacing_per_side / side, p->spacing_lo, p->spacing_hi);
+    c.min_flow = p->min_flow;
+    c.flow_factor = p->flow_factor;
+    c.radius_factor = p->radius_factor;
+    c.falloff_scale = p->falloff_scale;
+    c.intensity = p->intensity;
+    c.tone_a = p->tone_a;
+    c.tone_b = p->tone_b;
+    c.min_coverage = p->min_coverage;
+    if (!brush_make_tips(c.tips, folder, side, kind)) {
+        brush_clear(c);
+        return 0;
+    }
+    if (kind == 10) c.relief.assign(std::size_t(2) * side * side, 0);
+    c.built = 1;
+    return 1;
+}
+
+int brush_copy(brush_context& target, const brush_context& source) {
+    if (&target == &source) return source.built ? 1 : 0;
+    brush_clear(target);
+    if (!source.built) return 0;
+    target.kind = source.kind;
+    target.eraser = source.eraser;
+    target.spacing = source.spacing;
+    target.min_flow = source.min_flow;
+    target.tone_a = source.tone_a;
+    target.tone_b = source.tone_b;
+    target.flow_factor = source.flow_factor;
+    target.radius_factor = source.radius_factor;
+    target.falloff_scale = source.falloff_scale;
+    target.intensity = source.intensity;
+    target.min_coverage = source.min_coverage;
+    target.relief_radius = source.relief_radius;
+    if (!brush_copy_tips(target.tips, source.tips)) {
+        brush_clear(target);
+        return 0;
+    }
+    target.relief.assign(source.relief.size(), 0);
+    target.built = 1;
+    return 1;
+}
+
+int brush_begin_stroke(draw_layer* layer, brush_context& c, double x, double y, double pressure,
+                       int pressure_flag) {
+    if (!c.built || !layer) return 0;
+    clear_stroke_state(c);
+    free_stroke_maps(c);
+    c.layer = layer;
+    c.layer_width = layer->width;
+    c.layer_height = layer->height;
+    if (paint_mode(c) == brush_paint::SingleCoat) {
+        c.stroke_layer = layer;
+        c.snapshot = draw_layer_clone(*layer);
+        if (layer->width > 0 && layer->height > 0)
+            c.coverage = counted_bytes_alloc(std::size_t(layer->width) * std::size_t(layer->height));
+        if (!c.snapshot || !c.coverage) {
+            free_stroke_maps(c);
+            c.layer = nullptr;
+            return 0;
+        }
+    }
+    c.last_x = c.new_x = x;
+    c.last_y = c.new_y = y;
+    c.last_pressure = c.new_pressure = clamp01(pressure);
+    c.pressure_flag = std::uint32_t(pressure_flag);
+    c.started = 1;
+    return 1;
+}
+
+int brush_continue_stroke(draw_layer* layer, brush_context& c, const raster::rgn_region* clip, double x,
+                          double y, double opacity, double pressure, raster::COLORREF colour,
+                          const raster::packed_dib* paper, int pressure_flag, raster::RECT* out) {
+    if (out) *out = {};
+    if (!c.built || !layer || !c.started || c.pressure_flag != std::uint32_t(pressure_flag)) return 0;
+    // The single-coat maps belong to the layer seen at the begin; another layer or size would index past
+    // them.
+    if (paint_mode(c) == brush_paint::SingleCoat &&
+        (layer != c.stroke_layer || layer->width != c.layer_width || layer->height != c.layer_height))
+        return 0;
+    const brush_kind_params* p = brush_kind_info(int(c.kind));
+    c.layer = layer;
+    c.layer_width = layer->width;
+    c.layer_height = layer->height;
+    c.changed = {};
+    c.clip = clip;
+    c.colour = colour;
+    c.opacity = clamp01(opacity);
+    c.paper = p && p->paper ? paper : nullptr;
+    c.new_x = x;
+    c.new_y = y;
+    c.new_pressure = clamp01(pressure);
+    if (!stamp_segment(c, false, 0)) return 0;
+    const raster::RECT r = clip_to_layer(c);
+    c.changed = r;
+    if (out) *out = r;
+    c.last_x = c.new_x;
+    c.last_y = c.new_y;
+    c.last_pressure = c.new_pressure;
+    return 1;
+}
+
+int brush_end_stroke(brush_context& c) {
+    if (!c.built) return 0;
+    c.layer = nullptr;
+    clear_stroke_state(c);
+    free_stroke_maps(c);
+    return 1;
+}
+
+int brush_reset(brush_context& c) {
+    if (!brush_end_stroke(c)) return 0;
+    c.changed = {};
+    return 1;
+}
+
+int brush_draw_segment(brush_context& c, draw_layer* layer, const raster::rgn_region* clip, double x0,
+                       double y0, double x1, double y1, double opacity, raster::COLORREF colour,
+                       const raster::packed_dib* paper, double pressure, raster::RECT* out) {
+    if (out) *out = {};
+    if (!brush_begin_stroke(layer, c, x0, y0, 1.0, 0)) return 0;
+    c.new_x = x1;
+    c.new_y = y1;
+    c.clip = clip;
+    c.opacity = clamp01(opacity);
+    c.paper = paper;
+    c.colour = colour;
+    c.changed = {};
+    const bool stamped = stamp_segment(c, true, clamp01(pressure));
+    const raster::RECT r = stamped ? clip_to_layer(c) : raster::RECT{};
+    c.changed = r;
+    if (out) *out = r;
+    brush_end_stroke(c);
+    return stamped ? 1 : 0;
+}
+
+// ---- Segment plotting ------------------------------------------------------------------------
+
+brush_plot_state& brush_plot_current() {
+    return g_plot;
+}
+
+void brush_plot_select(int width, brush_context* context) {
+    g_plot = {};
+    g_plot.context = context;
+    g_plot.width = width;
+    g_plot.first_point = 1;
+}
+
+void brush_plot_segment(const raster::packed_dib* paper, raster::COLORREF colour,
+                        const raster::rgn_region* clip, draw_layer* layer, double x0, double y0, double x1,
+                        double y1, double opacity) {
+    if (g_plot.width <= 1) {
+        brush_plot_line_pixels(paper, colour, clip, layer, x0, y0, x1, y1, opacity);
+        return;
+    }
+    if (!g_plot.context) return;
+    raster::RECT r{};
+    brush_draw_segment(*g_plot.context, layer, clip, x0, y0, x1, y1, opacity, colour, paper, 1.0, &r);
+    g_plot.changed = unite(g_plot.changed, r);
+}
+
+void brush_plot_line_pixels(const raster::packed_dib* paper, raster::COLORREF colour,
+                            const raster::rgn_region* clip, draw_layer* layer, double x0, double y0,
+                            double x1, double y1, double opacity) {
+    if (!layer || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
+    // Far-off ends are limited to just beyond the layer; the pixels lost there would be skipped anyway.
+    const double limit = 1 << 20;
+    auto to_int = [&](double v) { return std::int64_t(std::clamp(v, -limit, limit)); };
+    std::int64_t ax = to_int(x0), ay = to_int(y0), bx = to_int(x1), by = to_int(y1);
+    if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const std::int64_t w = layer->width, h = layer->height;
+    if (ax == bx) {
+        for (std::int64_t y = std::max<std::int64_t>(ay, -1); y <= std::min(by, h); ++y)
+            brush_plot_pixel(paper, colour, clip, layer, float(ax), float(y), opacity);
+        return;
+    }
+    if (ay == by) {
+        for (std::int64_t x = std::max<std::int64_t>(std::min(ax, bx), -1);
+             x <= std::min(std::max(ax, bx), w); ++x)
+            brush_plot_pixel(paper, colour, clip, layer, float(x), float(ay), opacity);
+        return;
+    }
+    const double slope_dx = double(bx - ax), slope_dy = double(by - ay);
+    if (std::llabs(bx - ax) >= by - ay) {
+        const std::int64_t lo = std::max<std::int64_t>(std::min(ax, bx), -1);
+        const std::int64_t hi = std::min<std::int64_t>(std::max(ax, bx), w);
+        for (std::int64_t x = lo; x <= hi; ++x) {
+            const double y = ay + (x - ax) * slope_dy / slope_dx;
+            brush_plot_pixel(paper, colour, clip, layer, float(x), float(y), opacity);
+        }
+    } else {
+        for (std::int64_t y = std::max<std::int64_t>(ay, -1); y <= std::min(by, h); ++y) {
+            const double x = ax + (y - ay) * slope_dx / slope_dy;
+            brush_plot_pixel(paper, colour, clip, layer, float(x), float(y), opacity);
+        }
+    }
+}
+
+void brush_plot_pixel(const raster::packed_dib* paper, raster::COLORREF colour,
+                      const raster::rgn_region* clip, draw_layer* layer, float x, float y, double opacity) {
+    if (!layer || !std::isfinite(x) || !std::isfinite(y)) return;
+    if (x <= -2.0f || y <= -2.0f || x >= float(layer->width) + 1 || y >= float(layer->height) + 1) return;
+    const int px = int(x), py = int(y);
+    if (px < 0 || py < 0 || px >= layer->width || py >= layer->height || outside_clip(clip, px, py)) return;
+    const double factor = paper_sampler(paper).factor(px, py);
+    draw_layer_blend_pixel(*layer, px, py, colour, float(clamp01(opacity) * factor));
+    g_plot.changed = unite(g_plot.changed, {px, py, px + 2, py + 2});
+}
+
+void brush_plot_point(draw_layer* layer, const raster::rgn_region* clip, raster::COLORREF colour,
+                      double opacity, const raster::packed_dib* paper, double x, double y) {
+    brush_context* c = g_plot.context;
+    if (!c || !c->built) return;
+    if (g_plot.first_point) {
+        if (!brush_begin_stroke(layer, *c, x, y, 1.0, 0)) return;
+        g_plot.first_point = 0;
+        if (std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e9 && std::fabs(y) < 1e9) {
+            const int px = int(std::floor(x)), py = int(std::floor(y));
+            g_plot.changed = unite(g_plot.changed, {px, py, px + 1, py + 1});
+        }
+        return;
+    }
+    raster::RECT r{};
+    brush_continue_stroke(layer, *c, clip, x, y, opacity, 1.0, colour, paper, 0, &r);
+    g_plot.changed = unite(g_plot.changed, r);
+}
+
+raster::RECT brush_plot_end() {
+    const raster::RECT r = g_plot.changed;
+    if (g_plot.context) brush_end_stroke(*g_plot.context);
+    g_plot = {};
+    return r;
+}
+
+// ---- Colours ----------------------------------------------------------------------------------
+
+hsl_colour rgb_to_hsl(raster::COLORREF colour) {
+    const double r = raster::red_of(colour) / 255.0, g = raster::green_of(colour) / 255.0,
+                 b = raster::blue_of(colour) / 255.0;
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    hsl_colour out;
+    out.l = (hi + lo) / 2;
+    if (hi == lo) return out;  // grey: no hue, no saturation
+    const double d = hi - lo;
+    out.s = out.l < 0.5 ? d / (hi + lo) : d / (2 - hi - lo);
+    double h;
+    if (hi == r)
+        h = (g - b) / d;
+    else if (hi == g)
+        h = 2 + (b - r) / d;
+    else
+        h = 4 + (r - g) / d;
+    h /= 6;
+    if (h < 0) h += 1;
+    out.h = h;
+    return out;
+}
+
+raster::COLORREF hsl_to_rgb(double h, double l, double s) {
+    auto to_byte = [](double v) { return std::uint8_t(std::clamp(v * 255, 0.0, 255.0)); };
+    if (s == 0) {
+        const std::uint8_t grey = to_byte(l);
+        return raster::rgb(grey, grey, grey);
+    }
+    const double q = l <= 0.5 ? l * (1 + s) : l + s - l * s;
+    const double p = 2 * l - q;
+    auto channel = [&](double t) {
+        if (t < 0) t += 1;
+        if (t > 1) t -= 1;
+        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+        if (t < 0.5) return q;
+        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    return raster::rgb(to_byte(channel(h + 1.0 / 3)), to_byte(channel(h)), to_byte(channel(h - 1.0 / 3)));
+}
+
+double brush_paper_factor(const raster::packed_dib* paper, int x, int y) {
+    return paper_sampler(paper).factor(x, y);
+}
+
+}  // namespace board
