@@ -393,9 +393,8 @@ void CMainDlg::OnHelp() {
 }
 
 void CMainDlg::OnAbout() {
-    window_open = true;
+    // The box holds the window-open flag itself, and ends at once while another window holds it.
     m_ports.dialogs.about();
-    window_open = false;
 }
 
 void CMainDlg::OnExit() {

@@ -31,6 +31,8 @@ public:
     void RunAlignment() override {}
     bool AlignmentWindowOpen() override { return false; }
     void CloseAlignmentWindow() override {}
+    // The product id of the device opened last, for the About box.
+    std::uint16_t product_id() const { return m_port.product_id(); }
 
 private:
     CDeviceProfile m_profile;

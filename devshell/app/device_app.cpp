@@ -1,11 +1,14 @@
 #include "devshell/app/device_app.h"
 
 #include <memory>
+#include <optional>
 
-#include "devshell/app/basic_device.h"
+#include "devshell/about/about_box.h"
 #include "devshell/app/qt_ports.h"
+#include "devshell/assistant/assistant_windows.h"
 #include "devshell/autostart_xdg.h"
 #include "devshell/command_line.h"
+#include "devshell/device_prep.h"
 #include "devshell/language_choice.h"
 #include "devshell/main_dlg.h"
 #include "devshell/settings.h"
@@ -15,11 +18,38 @@
 #include "platform/hid.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qt_message_loop.h"
+#include "platform/qt/screens.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/system_events.h"
+#include "platform/xinput/pointer_output.h"
 #include "tools/simdevice/sim_touch_device.h"
 
 namespace devshell {
+namespace {
+
+// A simulated device as it leaves the factory: its memory holds a 3 x 3 calibration in column-snake
+// order, and its light test finds nothing.
+void set_up_simulated_device(sim::SimTouchDevice& device) {
+    sim::DeviceState s = device.state();
+    s.light_levels = {0, 0, 0xFF, 0xFF};
+    s.rom[0] = {9, 0};
+    const std::uint16_t xs[3] = {150, 400, 650};
+    const std::uint16_t ys[3] = {110, 300, 490};
+    std::uint8_t slot = 1;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) s.rom[slot++] = {xs[c], ys[c % 2 == 0 ? r : 2 - r]};
+    device.set_state(s);
+    device.set_mode(sim::ReportMode::Poll);
+}
+
+std::vector<engine::MonitorInfo> desktop_monitors() {
+    std::vector<engine::MonitorInfo> out;
+    for (const platform::qt::ScreenRect& s : platform::qt::screens())
+        out.push_back({{s.left, s.top, s.right, s.bottom}, s.primary});
+    return out;
+}
+
+}  // namespace
 
 int CDeviceApp::InitInstance(int& argc, char** argv) {
     platform::qt::Application app(argc, argv);
@@ -40,13 +70,16 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     platform::HidBackend* backend = &platform::hidapi_backend();
     if (line.simulate) {
         simulated = std::make_shared<sim::SimTouchDevice>();
+        set_up_simulated_device(*simulated);
         sim_backend = std::make_unique<sim::SimHidBackend>(simulated);
         backend = sim_backend.get();
         platform::debug_output("touchhost: running on the simulated touch device");
     }
 
     platform::qt::QtMessageLoop loop;
-    BasicDevice device(*backend, folder);
+    CDeviceProfile profile(folder);
+    CCmosFile cmos(folder);
+    const std::unique_ptr<platform::PointerOutput> pointer = platform::open_xtest_output();
     QtProcessPort processes;
     XdgAutostart autostart;
     // The tray needs the dialog's window id, which needs the dialog: the window is registered first.
@@ -58,14 +91,22 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     } forward;
     const platform::WindowId window = loop.add_window(forward);
     QtTrayPort tray(loop, window);
-    LangLookup about_lang(folder / "Lang" / "ENU.xml");
-    QtDialogPort dialogs(about_lang);
+    QtDialogPort dialogs;
 
-    CMainDlg dialog(folder, MainDlgPorts{loop, platform::SteadyClock::instance(), tray, device, processes,
+    engine::OutputServices services;
+    services.loop = &loop;
+    services.main_window = window;
+    services.pointer = pointer.get();
+    engine::CTouchDevice device(profile, cmos, *backend, services);
+    device.set_monitors(desktop_monitors());
+    CDevicePrep prep(device, profile, platform::SteadyClock::instance());
+    prep.set_monitor_source(desktop_monitors);
+
+    CMainDlg dialog(folder, MainDlgPorts{loop, platform::SteadyClock::instance(), tray, prep, processes,
                                          autostart, dialogs});
     dialog.set_window(window);
     forward.target = &dialog;
-    device.attach(dialog);
+    prep.attach(dialog);
 
     const std::filesystem::path settings_file = resolve_settings_file(folder);
     const IniFile ini = IniFile::load(settings_file);
@@ -79,7 +120,6 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     const std::filesystem::path language_file =
         dialog.language_table()[static_cast<std::size_t>(settings.language)].path;
     dialog.set_language_file(language_file);
-    about_lang.set_file(language_file);
 
     dialog.write_settings = [&] {
         IniFile current = IniFile::load(settings_file);
@@ -99,7 +139,22 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     (void)events.watch_power();
 
     dialog.OnInitDialog();
+    dialogs.about_box = [&] {
+        const std::optional<std::uint16_t> product =
+            dialog.device_present ? std::optional<std::uint16_t>(profile.product_id()) : std::nullopt;
+        (void)run_about_box(loop, platform::SteadyClock::instance(),
+                            AboutBoxInput{dialog.lang(), settings.version, product}, dialog.window_open);
+    };
+    // The presentation assistant, with its own display and resume notices.
+    auto assistant =
+        std::make_unique<AssistantWindows>(folder, loop, platform::SteadyClock::instance(),
+                                           [&settings] { return settings.assistant_after_slideshow != 0; });
+    platform::qt::SystemEvents assistant_events(loop, assistant->window());
+    (void)assistant_events.watch_displays();
+    (void)assistant_events.watch_power();
+
     app.exec();
+    assistant.reset();
     dialog.DestroyWindow();
     dialog.write_settings();
     loop.remove_window(window);

@@ -34,10 +34,4 @@ bool QtProcessPort::start_whiteboard(const std::filesystem::path& program) {
     return m_started;
 }
 
-void QtDialogPort::about() {
-    const auto texts =
-        m_lang.dialog("IDD_ABOUTBOX", {"CAPTION", "IDC_STATIC_PROGRAM", "IDC_STATIC_COPYRIGHT"});
-    platform::qt::message_box(texts[0], texts[1] + u"\n" + texts[2], platform::qt::MessageKind::Information);
-}
-
 }  // namespace devshell

@@ -1,6 +1,7 @@
 #pragma once
 // The main dialog's ports on the Qt platform layer.
 
+#include <functional>
 #include <memory>
 
 #include "devshell/lang_lookup.h"
@@ -46,11 +47,11 @@ private:
 
 class QtDialogPort final : public DialogPort {
 public:
-    explicit QtDialogPort(const LangLookup& lang) : m_lang(lang) {}
-    void about() override;
-
-private:
-    const LangLookup& m_lang;
+    // `about_box` runs the About box (set once the main dialog exists).
+    std::function<void()> about_box;
+    void about() override {
+        if (about_box) about_box();
+    }
 };
 
 }  // namespace devshell

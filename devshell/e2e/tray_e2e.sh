@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the device program on a real X display with a window manager and a tray host:
 # touchhost --simulate shows its tray icon; a right click does nothing; a left click opens the menu, whose
-# hovered item is drawn in the selection colour (screenshot); Exit ends the program and its whiteboard.
+# hovered item is drawn in the selection colour (screenshot); Exit ends the program and its whiteboard, and the
+# settings hold the calibration the preparation read from the device.
 # Usage: tray_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
@@ -91,4 +92,7 @@ wait "$app"; code=$?
 [ "$code" -eq 0 ] || fail "the program ended with $code"
 kill -0 "$(cat "$work/whiteboard.pid")" 2>/dev/null && fail "the whiteboard outlived the program"
 grep -q '^LastPointNum=9' "$work/app/ini.config" || fail "the settings were not written back"
+# The preparation took the simulated device's own calibration points and never failed a step.
+grep -q '^X0=150' "$work/app/ini.config" || fail "the device's calibration points were not taken"
+grep -q 'Fail' "$work/log" && fail "a preparation step failed"
 echo "PASS: tray icon, menu and exit (screenshot $shots/touchhost-menu.png)"

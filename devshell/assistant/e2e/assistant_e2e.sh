@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# End-to-end check of the presentation assistant on a real X display with a window manager: with the
+# assistant flag on, a stand-in slide show gets the bar at the right edge and Ctrl+P; clicks on the bar's
+# top and bottom bands reach the show as Up and Down, the second band as a right click beside the bar;
+# the edge button moves the bar to the left edge; the first tool runs while the program goes on; the
+# show's end hides the bar. Screenshots of the bar and of the About box are left for a person to judge.
+# Usage: assistant_e2e.sh <stage folder> <tests folder> [folder for the screenshots]
+set -uo pipefail
+stage="$1"
+tests="$2"
+shots="${3:-/tmp}"
+for tool in Xvfb openbox xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -f "$work/whiteboard.pid" ] && kill "$(cat "$work/whiteboard.pid")" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"
+  [ -f "$work/show.log" ] && sed 's/^/  show: /' "$work/show.log"
+  exit 1
+}
+
+mkdir -p "$work/app/Inkmere" "$work/app/Tools" "$work/run"
+chmod 700 "$work/run"
+cp -r "$stage/touchhost" "$stage/Lang" "$stage/res" "$work/app/"
+for f in Data.dat CMOS.dat; do [ -f "$stage/$f" ] && cp "$stage/$f" "$work/app/"; done
+printf '[System Config]\nLanguage=2\nPopAssistentToolAferPPTRun=1\n' > "$work/app/ini.config"
+printf '#!/bin/sh\necho $$ > "%s"\nexec sleep 300\n' "$work/whiteboard.pid" > "$work/app/Inkmere/Inkmere"
+# The first tool marks its start and runs for two seconds.
+printf '#!/bin/sh\necho started >> "%s"\nsleep 2\necho ended >> "%s"\n' "$work/tool.log" "$work/tool.log" \
+  > "$work/app/Tools/dize"
+chmod +x "$work/app/Inkmere/Inkmere" "$work/app/Tools/dize"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+"$tests/fake_slideshow" screenClass >"$work/show.log" 2>&1 &
+show=$!
+pids+=($show)
+for _ in $(seq 50); do grep -q '^ready' "$work/show.log" 2>/dev/null && break; sleep 0.1; done
+grep -q '^ready' "$work/show.log" || fail "the stand-in slide show did not start"
+show_id="$(awk '/^ready/ {print $2; exit}' "$work/show.log")"
+xdotool windowactivate --sync "$show_id" 2>/dev/null || true
+
+TOUCHHOST_DEBUG=1 XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$work/log" 2>&1 &
+app=$!
+pids+=($app)
+
+# A mapped 66 x 522 window of the program: the bar. Prints "x y".
+bar_at() {
+  xwininfo -root -tree | grep '"touchhost"' | grep -E ' 66x522\+' | awk '{print $(NF-1)}' | head -n1 | \
+    awk -F+ '{print $2, $3}'
+}
+bar_mapped() {
+  local id
+  id="$(xwininfo -root -tree | grep '"touchhost"' | grep -E ' 66x522\+' | awk '{print $1}' | head -n1)"
+  [ -n "$id" ] && xwininfo -id "$id" | grep -q 'IsViewable'
+}
+for _ in $(seq 50); do bar_mapped && break; sleep 0.1; done
+bar_mapped || fail "no bar appeared for the slide show"
+read -r bx by <<<"$(bar_at)"
+[ "$bx" = 1214 ] && [ "$by" = 139 ] || fail "the bar stands at $bx,$by, not at the right edge (1214,139)"
+sleep 0.8
+grep -q '^key Control_L' "$work/show.log" && grep -q '^key p' "$work/show.log" || fail "no Ctrl+P for pen mode"
+import -window root "$shots/assistant-bar.png"
+
+band() { echo $((by + 522 * $1 / 8 + 30)); }
+: >"$work/show.log.mark"
+xdotool mousemove $((bx + 33)) "$(band 0)" click 1
+sleep 0.4
+grep -q '^key Up' "$work/show.log" || fail "the top band sent no Up"
+xdotool mousemove $((bx + 33)) "$(band 7)" click 1
+sleep 0.4
+grep -q '^key Down' "$work/show.log" || fail "the bottom band sent no Down"
+xdotool mousemove $((bx + 33)) "$(band 1)" click 1
+sleep 0.5
+grep -q "^button 3 1209,$(band 1)" "$work/show.log" || fail "the second band gave no right click beside the bar"
+
+# The edge button at the left edge: the bar follows to the left at its next show.
+xdotool mousemove 31 400 click 1
+moved=""
+for _ in $(seq 20); do
+  read -r bx by <<<"$(bar_at)"
+  [ "$bx" = 0 ] && { moved=1; break; }
+  sleep 0.1
+done
+[ -n "$moved" ] || fail "the bar did not move to the left edge after the edge button"
+import -window root "$shots/assistant-bar-left.png"
+
+# The first tool: the bar hides while it runs; the program's loop goes on; then the bar is back.
+xdotool mousemove $((bx + 33)) "$(band 2)" click 1
+for _ in $(seq 30); do grep -q started "$work/tool.log" 2>/dev/null && break; sleep 0.1; done
+grep -q started "$work/tool.log" 2>/dev/null || fail "the first tool did not start"
+sleep 0.3
+bar_mapped && fail "the bar stayed while the tool runs"
+kill -0 "$app" || fail "the program ended"
+for _ in $(seq 40); do grep -q ended "$work/tool.log" && bar_mapped && break; sleep 0.1; done
+bar_mapped || fail "the bar did not come back after the tool"
+
+# The show ends: the bar goes.
+kill "$show"
+for _ in $(seq 20); do bar_mapped || break; sleep 0.1; done
+bar_mapped && fail "the bar outlived the slide show"
+
+kill "$app"
+wait "$app" 2>/dev/null
+
+# The About box, for a person to look at.
+"$tests/about_preview" "$stage/Lang/ENU.xml" 2500 >"$work/about.log" 2>&1 &
+about=$!
+pids+=($about)
+sleep 1.5
+import -window root "$shots/about-box.png"
+wait "$about" || fail "the About box did not close as OK after its fade-out"
+echo "PASS: assistant bar, bands, edge button, tool and show end (screenshots in $shots)"
