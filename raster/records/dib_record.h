@@ -1,6 +1,6 @@
 #pragma once
-// Self-describing records that store a packed DIB inside the program's own files (documents, skin
-// packages): a u16 tag, then a body. All numbers little-endian, no padding.
+// A `pack_dib_record`: the self-describing record that stores a packed DIB inside the program's own
+// files (documents, skin packages): a u16 tag, then a body. All numbers little-endian, no padding.
 //
 //   0xFFFF run record    u32 depth flag (1 = 24-bit, 0 = 8-bit), u32 width, u32 height, then runs of
 //                        u16 y (from the top), u16 x, u16 length and 3 (B,G,R) or 1 colour bytes; the list

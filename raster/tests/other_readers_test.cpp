@@ -159,6 +159,24 @@ TEST(TgaReader, MapsAndGreys) {
     EXPECT_EQ(dib_get_pixel(g.get(), 1, 0), rgb(0xf0, 0xf0, 0xf0));
 }
 
+TEST(TgaReader, RunLengthMapsGreysAndUnknownKinds) {
+    // Type 9: a raw packet of the indices (1, 0) into a 24-bit map of (blue, red).
+    Dib mapped = load_bytes(
+        "rle_map.tga", tga_header(9, 1, 0, 2, 24, 2, 1, 8, 0x20) + B + R + std::string("\x01\x01\x00", 3));
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(dib_get_pixel(mapped.get(), 0, 0), RED);
+    EXPECT_EQ(dib_get_pixel(mapped.get(), 1, 0), BLUE);
+    // Type 11: a run of two greys.
+    Dib grey = load_bytes("rle_grey.tga", tga_header(11, 0, 0, 0, 0, 2, 1, 8, 0x20) + "\x81\x40");
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(dib_get_pixel(grey.get(), 1, 0), rgb(0x40, 0x40, 0x40));
+    // An unknown kind above 3 without a colour map reads as run-length true colour.
+    Dib unknown = load_bytes("kind7.tga", tga_header(7, 0, 0, 0, 0, 2, 1, 24, 0x20) + "\x81" + G);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(dib_get_pixel(unknown.get(), 0, 0), GREEN);
+    EXPECT_EQ(dib_get_pixel(unknown.get(), 1, 0), GREEN);
+}
+
 TEST(TgaReader, RefusesBrokenFiles) {
     const std::int64_t live = g_dib_live_blocks;
     EXPECT_EQ(load_bytes("x.tga", tga_header(2, 0, 0, 0, 0, 2, 2, 24, 0) + B), nullptr);  // short

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "platform/qt/overlay/x11_flush.h"
+
 namespace platform::qt {
 namespace {
 
@@ -107,6 +109,7 @@ AboutWindow::~AboutWindow() {
 
 void AboutWindow::set_alpha(int alpha) {
     m->box.setWindowOpacity(alpha / 255.0);
+    flush_x11();
 }
 double AboutWindow::opacity() const {
     return m->box.windowOpacity();

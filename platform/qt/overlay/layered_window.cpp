@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/qt/overlay/x11_flush.h"
+
 namespace platform::qt {
 namespace {
 
@@ -143,6 +145,7 @@ void LayeredWindow::place(int x, int y, int width, int height) {
     const bool resized = m->widget.size() != target.size();
     m->widget.setGeometry(target);
     if (resized && !m->path.empty()) m->redraw();
+    flush_x11();
 }
 
 void LayeredWindow::show() {
@@ -153,11 +156,13 @@ void LayeredWindow::show() {
         m->widget.raise();
     else
         m->widget.show();
+    flush_x11();
 }
 
 void LayeredWindow::hide() {
     m->wanted = false;
     if (m->widget.isVisible()) m->widget.hide();
+    flush_x11();
 }
 
 bool LayeredWindow::visible() const {
