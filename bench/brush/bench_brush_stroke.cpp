@@ -45,9 +45,8 @@ const std::string& data_folder() {
 }
 
 void segment_counter(benchmark::State& state) {
-    state.counters["us/segment"] =
-        benchmark::Counter(double(state.iterations()) * SEGMENTS * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_segment"] = benchmark::Counter(
+        double(state.iterations()) * SEGMENTS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Brush_Stroke(benchmark::State& state) {

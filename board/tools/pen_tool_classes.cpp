@@ -1,10 +1,10 @@
 #include "board/tools/pen_tool_classes.h"
 
-#include <vector>
-
 #include "board/board_services.h"
 #include "board/document/kest_file.h"
 #include "board/frame/kest_fun_class.h"
+#include "board/recognise/vq_recognise.h"
+#include "board/tools/shape_regions.h"
 #include "board/view/kest_file_canvas.h"
 #include "raster/region/region.h"
 #include "toolkit/base/app_state.h"
@@ -61,14 +61,40 @@ int board_pen_host::rub_mode() const {
     return m_tool.owner ? m_tool.owner->button_look(m_tool.tool_index) : 0;
 }
 
+// The eraser's reading of an outline: a usable rectangle, else an ellipse, else the polygon of the
+// segmented outline; built on the back buffer and moved onto the page.
 raster::rgn_region* board_pen_host::outline_region(vq_rdata& outline, int brush_size, float opacity) {
     if (pen_input().outline_region) return pen_input().outline_region(outline, brush_size, opacity);
     kest_file* doc = board_app().document;
-    if (!doc || outline.points().size() < 3) return nullptr;
-    std::vector<raster::dib_point> points;
-    for (const vq_point& p : outline.points())
-        points.push_back({doc->client_to_page_x(p.x, p.y), doc->client_to_page_y(p.x, p.y)});
-    return raster::rgn_from_polygon(points.data(), int(points.size()));
+    const auto* view = doc ? dynamic_cast<const kest_file_canvas*>(doc->view()) : nullptr;
+    if (!view) return nullptr;
+    const vq_shape shape = vq_recognise_eraser(outline);
+    raster::rgn_region* region = nullptr;
+    switch (shape.kind) {
+        case vq_kind::Rectangle:
+            if (shape.rect.usable) {
+                vq_rrect rect;
+                static_cast<vq_rect&>(rect) = shape.rect;
+                region = rect.to_region();
+            }
+            break;
+        case vq_kind::Ellipse: {
+            vq_rellipse ellipse;
+            static_cast<vq_ellipse&>(ellipse) = shape.ellipse;
+            region = ellipse.to_region();
+            break;
+        }
+        case vq_kind::Line:
+        case vq_kind::Polyline: {
+            vq_rline line;
+            static_cast<vq_line&>(line) = shape.line;
+            region = line.to_region();
+            break;
+        }
+        default:
+            break;
+    }
+    return region ? region_to_page(*view, region) : nullptr;
 }
 
 // ---- Tools ------------------------------------------------------------------------------------
@@ -143,6 +169,10 @@ int kest_fun_rub::on_button_up(tool_window* w, int x, int y, int) {
 int kest_fun_rub::on_double_click(tool_window* w, int x, int y, int) {
     m_host.set_window(w);
     return m_core.on_double_click(x, y);
+}
+
+void kest_fun_rub::paint_overlay(raster::packed_dib* buffer, const raster::RECT&) {
+    if (const vq_rdata* outline = m_core.overlay_outline()) outline->draw_overlay(buffer);
 }
 
 int kest_fun_rub::on_notify(tool_window* w, std::uint32_t keys, std::int32_t) {

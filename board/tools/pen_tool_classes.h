@@ -19,7 +19,7 @@ struct pen_input_info {
     int pen_contacts = 2;
     std::function<void(bool)> set_pen_tool_active;
     std::function<void(int x, int y)> move_cursor;
-    // The eraser outline's region in page pixels; unset: the polygon of the outline's points.
+    // The eraser outline's region in page pixels; unset: the eraser's reading of the outline.
     std::function<raster::rgn_region*(vq_rdata& outline, int brush_size, float opacity)> outline_region;
 };
 pen_input_info& pen_input();
@@ -97,6 +97,8 @@ public:
     int on_button_up(tool_window* w, int x, int y, int flags) override;
     int on_double_click(tool_window* w, int x, int y, int flags) override;
     int on_notify(tool_window* w, std::uint32_t keys, std::int32_t value) override;
+    // The outline of an area erase while it is drawn.
+    void paint_overlay(raster::packed_dib* buffer, const raster::RECT& clip) override;
     rub_core& core() { return m_core; }
 
 private:

@@ -68,9 +68,10 @@ packed_dib* read_zlib_record(std::FILE* f) {
     Block data(pack_zlib_unpack(unpacked, packed, block.get()));
     if (!data) return nullptr;
     // The same checks as Dib_FromBuf, keeping the unpacked block instead of copying it once more.
+    if (unpacked < DIB_HEADER_SIZE) return nullptr;
     packed_dib header;
     std::memcpy(&header, data.get(), sizeof header);
-    if (unpacked < DIB_HEADER_SIZE || !dib_header_is_sound(header, unpacked)) return nullptr;
+    if (!dib_header_is_sound(header, unpacked)) return nullptr;
     return reinterpret_cast<packed_dib*>(data.release());
 }
 

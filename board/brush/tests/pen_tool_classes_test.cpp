@@ -4,6 +4,7 @@
 #include "board/board_services.h"
 #include "board/brush/tests/brush_test_support.h"
 #include "board/document/kest_file.h"
+#include "board/frame/kest_fun_class.h"
 #include "board/tests/notify_recorder.h"
 #include "board/tools/pen_tool_classes.h"
 #include "board/view/kest_file_canvas.h"
@@ -102,6 +103,42 @@ TEST(PenToolClasses, ColouredPenAndEraser) {
     for (int x = 26; x <= 110; x += 6) rub->on_move(nullptr, x, 60, 0);
     rub->on_button_up(nullptr, 110, 60, 0);
     EXPECT_LT(board.inked(), before);
+}
+
+class area_panel : public kest_fun_class {
+public:
+    area_panel() : kest_fun_class(1) {}
+    int button_look(int) override { return 1; }
+};
+
+TEST(PenToolClasses, AreaEraseReadsTheOutline) {
+    board_fixture board;
+    draw_layer& ink = *board.doc.current_drawing_layer();
+    for (int y = 0; y < ink.height; ++y)
+        for (int x = 0; x < ink.width; ++x) draw_layer_blend_pixel(ink, x, y, raster::rgb(1, 2, 3), 1.0f);
+    area_panel panel;
+    std::unique_ptr<kest_enum_class> rub = make_tool(tool_class::Rub, 3);
+    rub->owner = &panel;
+    ASSERT_EQ(rub->activate(), 1);
+    // A rectangle drawn by hand, corner to corner.
+    std::vector<std::pair<int, int>> outline;
+    for (int x = 30; x <= 110; x += 8) outline.emplace_back(x, 30);
+    for (int y = 38; y <= 90; y += 8) outline.emplace_back(110, y);
+    for (int x = 102; x >= 30; x -= 8) outline.emplace_back(x, 90);
+    for (int y = 82; y >= 30; y -= 8) outline.emplace_back(30, y);
+    EXPECT_EQ(rub->on_button_down(nullptr, 30, 30, 0), 0);
+    for (const auto& [x, y] : outline) rub->on_move(nullptr, x, y, 0);
+    raster::packed_dib* buffer = raster::dib_create(160, 120, true, 0xFFFFFF);
+    rub->paint_overlay(buffer, raster::RECT{0, 0, 160, 120});
+    int marked = 0;
+    for (int x = 30; x <= 110; ++x) marked += raster::dib_get_pixel(buffer, x, 30) != 0xFFFFFF;
+    EXPECT_GT(marked, 10);
+    raster::dib_free(buffer);
+    EXPECT_EQ(rub->on_button_up(nullptr, 31, 31, 0), 1);
+    EXPECT_EQ(alpha_of(ink, 70, 60), 0);
+    EXPECT_EQ(alpha_of(ink, 5, 5), 255);
+    EXPECT_EQ(alpha_of(ink, 140, 100), 255);
+    rub->owner = nullptr;
 }
 
 }  // namespace

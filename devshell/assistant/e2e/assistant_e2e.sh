@@ -3,13 +3,14 @@
 # assistant flag on, a stand-in slide show gets the bar at the right edge and Ctrl+P; clicks on the bar's
 # top and bottom bands reach the show as Up and Down, the second band as a right click beside the bar;
 # the edge button moves the bar to the left edge; the first tool runs while the program goes on; the
-# show's end hides the bar. Screenshots of the bar and of the About box are left for a person to judge.
+# show's end hides the bar. The tray menu's About opens the About box, which blocks the menu until its OK
+# closes it. Screenshots of the bar and of the About box are left for a person to judge.
 # Usage: assistant_e2e.sh <stage folder> <tests folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
 tests="$2"
 shots="${3:-/tmp}"
-for tool in Xvfb openbox xdotool xwininfo import convert; do
+for tool in Xvfb openbox trayer xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -45,6 +46,9 @@ pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 openbox >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true --transparent false \
+  --tint 0x303030 >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
@@ -116,14 +120,46 @@ kill "$show"
 for _ in $(seq 20); do bar_mapped || break; sleep 0.1; done
 bar_mapped && fail "the bar outlived the slide show"
 
+# The About box from the tray menu (the item above Exit).
+icon=""
+for _ in $(seq 50); do
+  icon="$(xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $5, $6}' | \
+    awk '{split($1,s,"x"); if (s[1] < 48) print}' | head -n1)"
+  [ -n "$icon" ] && break
+  sleep 0.1
+done
+[ -n "$icon" ] || fail "no tray icon appeared"
+read -r size pos <<<"$icon"
+w="${size%%x*}"; h="${size#*x}"; h="${h%%+*}"
+pos="${pos#+}"; x="${pos%%+*}"; y="${pos#*+}"
+cx=$((x + w / 2)); cy=$((y + h / 2))
+menu_window() {
+  xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}' | \
+    awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] != 66 && s[1] != 62) print}' | head -n1
+}
+xdotool mousemove "$cx" "$cy" click 1
+menu=""
+for _ in $(seq 50); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
+[ -n "$menu" ] || fail "a left click on the tray icon opened no menu"
+read -r msize mpos <<<"$menu"
+mw="${msize%%x*}"; mh="${msize#*x}"; mh="${mh%%+*}"
+mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+xdotool mousemove $((mx + mw / 2)) $((my + mh - 8 - mh / 9)) click 1
+for _ in $(seq 50); do xwininfo -name "About Touch Host" >/dev/null 2>&1 && break; sleep 0.1; done
+xwininfo -name "About Touch Host" >/dev/null 2>&1 || fail "the tray menu's About opened no About box"
+sleep 1.2
+import -window root "$shots/about-box.png"
+# While the box is open the tray menu stays shut.
+xdotool mousemove "$cx" "$cy" click 1
+sleep 0.7
+[ -z "$(menu_window | grep -v "^$(xwininfo -name "About Touch Host" | awk '/Width/ {print $2}')x")" ] || \
+  fail "the tray menu opened while the About box was open"
+about_id="$(xwininfo -name "About Touch Host" | awk '/Window id/ {print $4}')"
+xdotool windowactivate --sync "$about_id" 2>/dev/null; xdotool key Return
+for _ in $(seq 30); do xwininfo -name "About Touch Host" >/dev/null 2>&1 || break; sleep 0.1; done
+xwininfo -name "About Touch Host" >/dev/null 2>&1 && fail "OK did not close the About box"
+kill -0 "$app" || fail "the program ended with the About box"
+
 kill "$app"
 wait "$app" 2>/dev/null
-
-# The About box, for a person to look at.
-"$tests/about_preview" "$stage/Lang/ENU.xml" 2500 >"$work/about.log" 2>&1 &
-about=$!
-pids+=($about)
-sleep 1.5
-import -window root "$shots/about-box.png"
-wait "$about" || fail "the About box did not close as OK after its fade-out"
-echo "PASS: assistant bar, bands, edge button, tool and show end (screenshots in $shots)"
+echo "PASS: assistant bar, bands, edge button, tool, show end and the About box (screenshots in $shots)"
