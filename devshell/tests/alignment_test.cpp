@@ -197,6 +197,15 @@ TEST(Alignment, FailedSendKeepsTheOldCalibration) {
     EXPECT_EQ(a.rig.last_tip(), "Gone");
 }
 
+TEST(Alignment, ClicksInScreenPixelsDoNotReplaceADevicesCalibration) {
+    AlignRig a;
+    a.ui.play = Play::Clicks;  // screen pixels up to 1920: past the 800 x 600 camera image
+    EXPECT_FALSE(a.run());
+    a.expect_old_calibration_kept();
+    EXPECT_EQ(a.rig.last_balloon(), "Align again");
+    EXPECT_TRUE(a.rig.reading());
+}
+
 TEST(Alignment, WithoutADeviceClicksAreThePoints) {
     AlignRig a;
     // Closed first, so no loss report from a reading thread arrives (and closes the window) meanwhile.
