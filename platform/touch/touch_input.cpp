@@ -60,8 +60,8 @@ TouchTranslator::Output TouchTranslator::translate(const std::vector<TouchPoint>
         if (!a) {
             if (p.state == PointState::Released) {
                 // A release of a contact never seen down: the batch still tells it, nothing more.
-                out.batch.push_back(TouchInput{hundredths(p.screen_x), hundredths(p.screen_y), p.id,
-                                               TOUCHEVENTF_UP, time});
+                out.batch.push_back(
+                    TouchInput{hundredths(p.screen_x), hundredths(p.screen_y), p.id, TOUCHEVENTF_UP, time});
                 continue;
             }
             if (m_active.empty() && !m_primary_known && pressed) {
@@ -82,8 +82,7 @@ TouchTranslator::Output TouchTranslator::translate(const std::vector<TouchPoint>
         out.batch.push_back(TouchInput{hundredths(p.screen_x), hundredths(p.screen_y), p.id,
                                        kind | (primary ? TOUCHEVENTF_PRIMARY : 0u), time});
         if (!primary) {
-            if (kind == TOUCHEVENTF_UP)
-                m_active.erase(m_active.begin() + (a - m_active.data()));
+            if (kind == TOUCHEVENTF_UP) m_active.erase(m_active.begin() + (a - m_active.data()));
             continue;
         }
         const int x = p.client_x, y = p.client_y;
@@ -113,7 +112,8 @@ TouchTranslator::Output TouchTranslator::translate(const std::vector<TouchPoint>
 TouchTranslator::Output TouchTranslator::cancel(TickMs now) {
     std::vector<TouchPoint> ends;
     for (const Active& a : m_active)
-        ends.push_back(TouchPoint{a.id, PointState::Released, a.screen_x, a.screen_y, a.client_x, a.client_y});
+        ends.push_back(
+            TouchPoint{a.id, PointState::Released, a.screen_x, a.screen_y, a.client_x, a.client_y});
     Output out = translate(ends, now);
     m_active.clear();
     m_primary_known = false;
@@ -145,7 +145,8 @@ bool get_touch_input_info(std::intptr_t handle, unsigned count, TouchInput* inpu
 
 bool close_touch_input_handle(std::intptr_t handle) {
     std::lock_guard lock(g_batches_mutex);
-    const auto it = std::find_if(g_batches.begin(), g_batches.end(), [&](const auto& b) { return b.first == handle; });
+    const auto it =
+        std::find_if(g_batches.begin(), g_batches.end(), [&](const auto& b) { return b.first == handle; });
     if (it == g_batches.end()) return false;
     g_batches.erase(it);
     return true;

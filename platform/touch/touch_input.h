@@ -119,7 +119,9 @@ public:
     virtual bool get_touch_input_info(std::intptr_t handle, unsigned count, TouchInput* inputs, int size) {
         return touch::get_touch_input_info(handle, count, inputs, size);
     }
-    virtual bool close_touch_input_handle(std::intptr_t handle) { return touch::close_touch_input_handle(handle); }
+    virtual bool close_touch_input_handle(std::intptr_t handle) {
+        return touch::close_touch_input_handle(handle);
+    }
     // Where the window's client area begins on the screen.
     virtual void client_origin(WindowId window, int* x, int* y) const = 0;
     // Arrival and removal of HID devices, posted to the window as WM_DEVICECHANGE with

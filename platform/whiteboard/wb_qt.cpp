@@ -23,8 +23,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTouchEvent>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWidget>
 #include <atomic>
 #include <charconv>
@@ -377,10 +377,9 @@ bool BoardWidget::event(QEvent* e) {
     }
     if (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd ||
         type == QEvent::TouchCancel) {
-        platform::touch::qt_touch_event(m_owner.id(), static_cast<QTouchEvent*>(e),
-                                        [this](std::uint32_t m, std::uintptr_t w, std::intptr_t l) {
-                                            m_owner.deliver(m, w, l);
-                                        });
+        platform::touch::qt_touch_event(
+            m_owner.id(), static_cast<QTouchEvent*>(e),
+            [this](std::uint32_t m, std::uintptr_t w, std::intptr_t l) { m_owner.deliver(m, w, l); });
         return true;
     }
     if (type == QEvent::WindowActivate) m_owner.deliver(WM_ACTIVATE, 1, 0);

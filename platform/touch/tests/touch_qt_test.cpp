@@ -40,7 +40,8 @@ struct Recorder : wb::WindowProc {
     std::intptr_t on_message(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) override {
         if (msg == WM_TOUCH) {
             std::vector<TouchInput> in(wparam);
-            if (api->get_touch_input_info(lparam, static_cast<unsigned>(wparam), in.data(), sizeof(TouchInput)))
+            if (api->get_touch_input_info(lparam, static_cast<unsigned>(wparam), in.data(),
+                                          sizeof(TouchInput)))
                 seen.push_back(Seen{msg, wparam, 0, 0, in});
             api->close_touch_input_handle(lparam);
         } else if (msg >= wb::WM_MOUSEMOVE && msg <= wb::WM_LBUTTONDBLCLK) {
@@ -132,13 +133,18 @@ TEST_F(TouchQt, OneFingerStrokeIsBatchesThenMouseExactlyOnce) {
 
 TEST_F(TouchQt, TwoFingersShareBatchesAndOnlyTheFirstIsMouse) {
     ASSERT_TRUE(api->register_touch_window(window->id()));
-    QTest::touchEvent(widget, touch_screen()).press(0, QPoint(20, 20), widget).press(1, QPoint(200, 150), widget);
-    QTest::touchEvent(widget, touch_screen()).move(0, QPoint(25, 20), widget).move(1, QPoint(210, 150), widget);
+    QTest::touchEvent(widget, touch_screen())
+        .press(0, QPoint(20, 20), widget)
+        .press(1, QPoint(200, 150), widget);
+    QTest::touchEvent(widget, touch_screen())
+        .move(0, QPoint(25, 20), widget)
+        .move(1, QPoint(210, 150), widget);
     QTest::touchEvent(widget, touch_screen()).stationary(0).release(1, QPoint(210, 150), widget);
     QTest::touchEvent(widget, touch_screen()).release(0, QPoint(25, 20), widget);
     settle();
-    const std::vector<std::uint32_t> expected{WM_TOUCH, wb::WM_MOUSEMOVE, wb::WM_LBUTTONDOWN, WM_TOUCH,
-                                              wb::WM_MOUSEMOVE, WM_TOUCH, WM_TOUCH, wb::WM_LBUTTONUP};
+    const std::vector<std::uint32_t> expected{WM_TOUCH, wb::WM_MOUSEMOVE, wb::WM_LBUTTONDOWN,
+                                              WM_TOUCH, wb::WM_MOUSEMOVE, WM_TOUCH,
+                                              WM_TOUCH, wb::WM_LBUTTONUP};
     ASSERT_EQ(proc.messages(), expected);
     ASSERT_EQ(proc.seen[0].batch.size(), 2u);
     EXPECT_EQ(proc.seen[0].batch[0].flags, TOUCHEVENTF_DOWN | TOUCHEVENTF_PRIMARY);
