@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devshell/align_screen.h"
 #include "devshell/main_dlg.h"
 #include "devshell/shell_messages.h"
 #include "engine/debug_log.h"
@@ -17,7 +18,6 @@ constexpr platform::TickMs BEFORE_TIP_MS = 100;
 constexpr platform::TickMs ALIGN_SETTLE_MS = 50;
 constexpr platform::TickMs ALIGN_WINDOW_WAIT_MS = 500;
 constexpr platform::TickMs ALIGN_ROM_WAIT_MS = 200;
-constexpr std::uint32_t ALIGN_CLOSE = 1026;
 constexpr std::uint8_t THRESHOLD_PARAMETER = 2;
 constexpr std::uint8_t REGISTER_MODE = 3;
 constexpr std::uint8_t LIGHT_END = 0xFF;
@@ -705,7 +705,10 @@ bool CDevicePrep::RunAlignmentSteps() {
 
     if (!complete) {
         if (device_list_valid && !dlg.alignment_error_shown) {
-            (void)dlg.ShowReadyTip();
+            // The device was set up for the alignment (report mode, the alignment's area): it is prepared
+            // again with the calibration it keeps, which also shows the ready tip.
+            dlg.restart_requested = true;
+            if (OpenAndPrepare() == -1) dlg.ReportDeviceFailureOrRetry();
         } else {
             stop_threads_if_running();
             (void)m_device.Reopen();
@@ -721,13 +724,22 @@ bool CDevicePrep::RunAlignmentSteps() {
     stop_threads_if_running();
     (void)m_device.Reopen();
     const engine::PixelRect r = m_device.detect_rect();
+    // Whatever fails from here puts the calibration the device keeps back into the engine.
+    const auto restore_old = [&] {
+        const int old = std::clamp(device_points[0].x, 1, ROM_SLOTS - 1);
+        (void)m_device.BuildCalibrationSnake(
+            std::span(device_points).subspan(1, static_cast<std::size_t>(old)), r.left, r.top, r.right,
+            r.bottom);
+    };
     if (m_device.BuildCalibrationSnake(taken, r.left, r.top, r.right, r.bottom) != 1) {
+        restore_old();
         (void)dlg.ShowWarningBalloon(-2);
         return false;
     }
     stage(3);
     const int sent = SendArea(light_found_for_alignment);
     if (sent != 1) {
+        restore_old();
         if (sent == -3 || sent == -2) {
             (void)dlg.ShowWarningBalloon(sent);
         } else {
@@ -745,6 +757,7 @@ bool CDevicePrep::RunAlignmentSteps() {
         device_points[static_cast<std::size_t>(i + 1)] = taken[static_cast<std::size_t>(i)];
     if (WriteRomPoints() == -1) {
         device_points = previous;
+        restore_old();
         dlg.restart_requested = true;
         (void)dlg.ReportDeviceFailure();
         return false;

@@ -52,7 +52,9 @@ public:
     const LangLookup& lang() const { return m_lang; }
     const std::filesystem::path& program_folder() const { return m_folder; }
     std::filesystem::path resource(std::string_view name) const { return m_folder / "res" / name; }
-    bool post_to(platform::WindowId window, std::uint32_t msg) { return m_ports.loop.post(window, msg, 0, 0); }
+    bool post_to(platform::WindowId window, std::uint32_t msg) {
+        return m_ports.loop.post(window, msg, 0, 0);
+    }
 
     // Set by the program: writes "ini.config" from the settings; ends the dialog's loop.
     std::function<void()> write_settings;

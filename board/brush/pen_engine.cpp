@@ -253,6 +253,8 @@ bool kest_pen_touch_engine::refresh(const source& s) {
 
 int kest_pen_touch_engine::begin(const source& s, draw_layer* layer, double x, double y) {
     if (!m_row) return 0;
+    // A new begin abandons a stroke that never ended, so it takes the current brush too.
+    if (s.context->started) brush_end_stroke(*s.context);
     refresh(s);
     double pressure = 1.0;
     int flag = 0;

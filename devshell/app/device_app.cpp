@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "devshell/about/about_box.h"
+#include "devshell/app/qt_alignment.h"
 #include "devshell/app/qt_ports.h"
 #include "devshell/assistant/assistant_windows.h"
 #include "devshell/autostart_xdg.h"
@@ -106,7 +107,8 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
                                          autostart, dialogs});
     dialog.set_window(window);
     forward.target = &dialog;
-    prep.attach(dialog);
+    QtAlignmentUi alignment_ui(loop, dialog);
+    prep.attach(dialog, &alignment_ui);
 
     const std::filesystem::path settings_file = resolve_settings_file(folder);
     const IniFile ini = IniFile::load(settings_file);

@@ -1,5 +1,6 @@
 // Placeholder icons and the menu's side strip for the device program: plain shapes in distinct colours
-// at the sizes the program uses (32 x 32 tray icons, 16 x 16 menu icons, a 20 x 190 strip).
+// at the sizes the program uses (32 x 32 tray icons, 16 x 16 menu icons, a 20 x 190 strip), and the
+// alignment window's and the wizard's pictures.
 
 #include <cmath>
 #include <cstdint>
@@ -119,8 +120,13 @@ std::string icon_file(const IconSpec& spec, int stage) {
     return out;
 }
 
-// 24-bit bottom-up BMP: a vertical gradient in the program's blue.
-std::string strip_bitmap(int width, int height) {
+struct Rgb {
+    int r, g, b;
+};
+
+// 24-bit bottom-up BMP of `width` x `height`, each pixel from `pixel(x, y)` (y from the top).
+template <typename Pixel>
+std::string bitmap24(int width, int height, Pixel pixel) {
     const int row = (width * 3 + 3) / 4 * 4;
     std::string out = "BM";
     put32(out, 54 + row * height);
@@ -137,16 +143,83 @@ std::string strip_bitmap(int width, int height) {
     put32(out, 2835);
     put32(out, 0);
     put32(out, 0);
-    for (int y = 0; y < height; ++y) {
-        const int t = y * 255 / height;
+    for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            out += static_cast<char>(0xD3);
-            out += static_cast<char>(0x60 + t * 0x38 / 255);
-            out += static_cast<char>(0x20 + t * 0x1B / 255);
+            const Rgb c = pixel(x, y);
+            out += static_cast<char>(c.b);
+            out += static_cast<char>(c.g);
+            out += static_cast<char>(c.r);
         }
         out.append(static_cast<std::size_t>(row - width * 3), '\0');
     }
     return out;
+}
+
+// A vertical gradient in the program's blue.
+std::string strip_bitmap(int width, int height) {
+    return bitmap24(width, height, [height](int, int y) {
+        const int t = (height - 1 - y) * 255 / height;
+        return Rgb{0x20 + t * 0x1B / 255, 0x60 + t * 0x38 / 255, 0xD3};
+    });
+}
+
+double distance_to_segment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// The alignment window's background: a pale blue-grey, a little darker towards the bottom.
+std::string align_background() {
+    return bitmap24(640, 400, [](int, int y) {
+        return Rgb{236 - y * 30 / 400, 240 - y * 24 / 400, 246 - y * 16 / 400};
+    });
+}
+
+// The anchor, 71 x 71, its hot spot at (38, 37): a red ring and cross hair on the background's colour.
+std::string anchor_bitmap() {
+    return bitmap24(71, 71, [](int x, int y) {
+        const double dx = x - 38, dy = y - 37, d = std::sqrt(dx * dx + dy * dy);
+        const bool ring = std::abs(d - 24) < 1.6;
+        const bool hair = (std::abs(dx) < 0.6 || std::abs(dy) < 0.6) && d < 33 && d > 4;
+        const bool dot = d < 2.5;
+        if (ring || hair || dot) return Rgb{0xD0, 0x20, 0x20};
+        return Rgb{232, 237, 244};
+    });
+}
+
+// The pen sprite: the image (a stylus on black, its tip at the top left) at x 0, its mask (black where
+// the stylus is, white elsewhere) at x 55; each half 55 x 51. Drawn at the target, the tip touches it.
+std::string pen_bitmap() {
+    return bitmap24(110, 51, [](int x, int y) {
+        const bool mask_half = x >= 55;
+        const int px = mask_half ? x - 55 : x;
+        const bool on = distance_to_segment(px, y, 9, 9, 46, 44) < 4.5;
+        const bool tip = distance_to_segment(px, y, 1, 1, 7, 7) < 2.0;
+        if (mask_half) return (on || tip) ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+        if (tip) return Rgb{0x30, 0x30, 0x30};
+        return on ? Rgb{0x1E, 0x6F, 0xD9} : Rgb{0, 0, 0};
+    });
+}
+
+// The wizard's picture: a screen whose left and right edges the device's two red beams reach.
+std::string wizard_picture() {
+    return bitmap24(360, 220, [](int x, int y) {
+        const bool frame = x >= 36 && x <= 324 && y >= 40 && y <= 200;
+        const bool inside = x >= 40 && x <= 320 && y >= 44 && y <= 196;
+        const bool device = x >= 165 && x <= 195 && y >= 6 && y <= 18;
+        const bool beam = distance_to_segment(x, y, 180, 18, 42, 120) < 1.5 ||
+                          distance_to_segment(x, y, 180, 18, 318, 120) < 1.5;
+        const bool hit = std::hypot(x - 42, y - 120) < 5 || std::hypot(x - 318, y - 120) < 5;
+        if (hit || beam) return Rgb{0xE0, 0x10, 0x10};
+        if (device) return Rgb{0x40, 0x40, 0x48};
+        if (inside) return Rgb{250, 250, 250};
+        if (frame) return Rgb{0x30, 0x30, 0x30};
+        return Rgb{0xF0, 0xF0, 0xF0};
+    });
 }
 
 bool write(const std::filesystem::path& file, const std::string& bytes) {
@@ -172,6 +245,10 @@ int main(int argc, char** argv) {
         ok = write(dir / (name + ".ico"), icon_file(spec, stage)) && ok;
     }
     ok = write(dir / "Menu.bmp", strip_bitmap(20, 190)) && ok;
+    ok = write(dir / "alignscreen.bmp", align_background()) && ok;
+    ok = write(dir / "AnchorPen.bmp", anchor_bitmap()) && ok;
+    ok = write(dir / "MyPaint.bmp", pen_bitmap()) && ok;
+    ok = write(dir / "wizard_laser.BMP", wizard_picture()) && ok;
     // The settings file a fresh install starts from: the program's defaults, except that the language
     // follows the system's until the user's first start stores the one chosen. Never overwritten.
     const std::filesystem::path settings = dir.parent_path() / "ini.config";

@@ -1,107 +1,94 @@
-// The main dialog over the simulated touch device: arrival, removal and a device lost mid-stream, with a
-// manual clock for the timers.
+// The main dialog over the simulated touch device and the full preparation: arrival, removal and a
+// device pulled out while it streams, with a manual clock for the timers.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "devshell/app/basic_device.h"
-#include "devshell/main_dlg.h"
 #include "devshell/shell_messages.h"
-#include "devshell/tests/fake_ports.h"
-#include "tools/simdevice/sim_touch_device.h"
+#include "devshell/tests/device_prep_rig.h"
 
-namespace devshell {
+namespace devshell::preptest {
 namespace {
 
-class DeviceEventsTest : public ::testing::Test {
-protected:
-    DeviceEventsTest()
-        : loop(clock),
-          sim(std::make_shared<sim::SimTouchDevice>()),
-          backend(sim),
-          folder(make_folder()),
-          device(backend, folder),
-          dlg(folder, MainDlgPorts{loop, clock, tray, device, processes, autostart, dialogs}) {
-        dlg.set_window(loop.add_window(dlg));
-        dlg.set_language_file(folder / "Lang" / "ENU.xml");
-        device.attach(dlg);
-    }
-    ~DeviceEventsTest() override { std::filesystem::remove_all(folder); }
-
-    static std::filesystem::path make_folder() {
-        char pattern[] = "/tmp/devevents-XXXXXX";
-        std::filesystem::path f = mkdtemp(pattern);
-        std::filesystem::create_directories(f / "Lang");
-        std::ofstream(f / "Lang" / "ENU.xml")
-            << "<L><String><IDS_TRAYENABLE>Ready</IDS_TRAYENABLE><IDS_TRAYDISABLE>Gone</IDS_TRAYDISABLE></"
-               "String></L>";
-        return f;
-    }
+struct EventsRig {
+    PrepRig rig;
+    EventsRig() { rig.store_in_device(rig.camera_points_for_targets()); }
     void post(std::uint32_t msg, std::uintptr_t w = 0) {
-        ASSERT_TRUE(loop.post(dlg.window(), msg, w, 0));
-        loop.pump();
+        ASSERT_TRUE(rig.loop.post(rig.dlg->window(), msg, w, 0));
+        rig.loop.pump();
     }
     void tick(platform::TickMs ms) {
-        clock.advance(ms);
-        loop.pump();
+        rig.clock.advance(ms);
+        rig.loop.pump();
     }
-    std::string icon() const {
-        return tray.updates.empty() ? "" : tray.updates.back().icon.filename().string();
+    // Waits (real time) for the engine's thread to post, then handles what came.
+    bool handle_posted(int ms = 3000) {
+        if (!rig.loop.wait_for_message(static_cast<platform::TickMs>(ms))) return false;
+        rig.loop.pump();
+        return true;
     }
-
-    platform::ManualClock clock;
-    platform::ManualMessageLoop loop;
-    std::shared_ptr<sim::SimTouchDevice> sim;
-    sim::SimHidBackend backend;
-    std::filesystem::path folder;
-    BasicDevice device;
-    FakeTray tray;
-    FakeProcesses processes;
-    FakeAutostart autostart;
-    FakeDialogs dialogs;
-    CMainDlg dlg;
 };
 
-TEST_F(DeviceEventsTest, ArrivalRemovalAndLossMidStream) {
-    dlg.OnInitDialog();
-    tick(100);
-    EXPECT_TRUE(dlg.device_present);
-    EXPECT_EQ(icon(), "TrayDeviceEnable.ico");
+TEST(DeviceEvents, ArrivalRemovalAndLossMidStream) {
+    EventsRig e;
+    e.rig.dlg->OnInitDialog();
+    e.tick(100);
+    EXPECT_TRUE(e.rig.dlg->device_present);
+    EXPECT_EQ(e.rig.last_icon(), "TrayDeviceEnable.ico");
+    EXPECT_TRUE(e.rig.reading());
 
-    // Removal: the device is gone from the list.
-    backend.set_present(false);
-    sim->unplug();
-    post(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE);
-    EXPECT_FALSE(dlg.device_present);
-    EXPECT_EQ(icon(), "TrayDeviceDisable.ico");
+    // Removal: the reading thread reports the loss, then the system the removal.
+    e.rig.backend.pull();
+    ASSERT_TRUE(e.handle_posted());
+    e.post(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_FALSE(e.rig.dlg->device_present);
+    EXPECT_EQ(e.rig.last_icon(), "TrayDeviceDisable.ico");
+    EXPECT_TRUE(e.rig.log.contains("0.-----Open Device Fail!!!"));
+    EXPECT_FALSE(e.rig.reading());
 
-    // Arrival: half a second's wait, then the start timer finds it again.
-    backend.set_present(true);
-    sim->replug();
-    post(WM_DEVICECHANGE, DBT_DEVICEARRIVAL);
-    tick(100);
-    EXPECT_TRUE(dlg.device_present);
-    EXPECT_EQ(icon(), "TrayDeviceEnable.ico");
+    // Arrival: half a second's wait, then the start timer prepares it again.
+    e.rig.backend.plug_in();
+    e.post(WM_DEVICECHANGE, DBT_DEVICEARRIVAL);
+    e.tick(100);
+    EXPECT_TRUE(e.rig.dlg->device_present);
+    EXPECT_EQ(e.rig.last_tip(), "Ready");
+    EXPECT_TRUE(e.rig.reading());
 
-    // Lost mid-stream and not coming back: the restart timer reports the failure.
-    sim->unplug();
-    backend.set_present(false);
-    post(WM_DEVICE_LOST);
-    tick(1000);
-    EXPECT_EQ(icon(), "TrayDeviceDisable.ico");
-    EXPECT_EQ(dlg.restart_counter, 0);
+    // Pulled out while streaming and not coming back: the reading thread reports the loss, and the restart
+    // timer then reports the failure.
+    e.rig.backend.pull();
+    ASSERT_TRUE(e.handle_posted());
+    EXPECT_FALSE(e.rig.reading());
+    e.tick(1000);
+    EXPECT_EQ(e.rig.last_icon(), "TrayDeviceDisable.ico");
+    EXPECT_EQ(e.rig.dlg->restart_counter, 0);
 }
 
-TEST_F(DeviceEventsTest, LostThenBackWithinTheBudget) {
-    dlg.OnInitDialog();
-    tick(100);
-    ASSERT_TRUE(dlg.device_present);
-    post(WM_DEVICE_LOST);
-    tick(1000);
-    EXPECT_TRUE(dlg.device_present);
-    EXPECT_EQ(icon(), "TrayDeviceEnable.ico");
-    EXPECT_EQ(dlg.restart_counter, 0);  // a success starts the budget afresh
+TEST(DeviceEvents, LostThenBackWithinTheBudget) {
+    EventsRig e;
+    e.rig.dlg->OnInitDialog();
+    e.tick(100);
+    ASSERT_TRUE(e.rig.dlg->device_present);
+    e.post(WM_DEVICE_LOST);
+    EXPECT_FALSE(e.rig.reading());
+    e.tick(1000);
+    EXPECT_TRUE(e.rig.dlg->device_present);
+    EXPECT_EQ(e.rig.last_tip(), "Ready");
+    EXPECT_TRUE(e.rig.reading());
+    EXPECT_EQ(e.rig.dlg->restart_counter, 0);  // a success starts the budget afresh
+}
+
+TEST(DeviceEvents, ResumeForcesAFreshPreparation) {
+    EventsRig e;
+    e.rig.dlg->OnInitDialog();
+    e.tick(100);
+    ASSERT_TRUE(e.rig.reading());
+    e.post(WM_POWERBROADCAST, PBT_APMSUSPEND);
+    EXPECT_FALSE(e.rig.reading());
+    const int resets = e.rig.sim->state().resets;
+    e.post(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND);
+    e.tick(100);
+    EXPECT_TRUE(e.rig.reading());
+    EXPECT_GT(e.rig.sim->state().resets, resets);  // prepared again though nothing changed
 }
 
 }  // namespace
-}  // namespace devshell
+}  // namespace devshell::preptest

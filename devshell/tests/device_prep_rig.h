@@ -95,6 +95,14 @@ private:
     std::atomic<std::uint8_t> m_command{0};
 };
 
+// Messages for the main dialog, which is made after the window id it needs to have.
+struct Forward final : platform::MessageHandler {
+    platform::MessageHandler* target = nullptr;
+    void on_message(const platform::Message& m) override {
+        if (target) target->on_message(m);
+    }
+};
+
 struct PrepRig {
     std::filesystem::path folder;
     std::shared_ptr<sim::SimTouchDevice> sim = std::make_shared<sim::SimTouchDevice>();
@@ -111,6 +119,8 @@ struct PrepRig {
     fl_test::FakeBackend touch_backend;
     std::shared_ptr<const fingerlink::Environment> previous_env;
     platform::ScopedCapture log;
+    Forward forward;
+    platform::WindowId main_window = loop.add_window(forward);
     std::unique_ptr<engine::CTouchDevice> device;
     std::unique_ptr<CDevicePrep> prep;
     std::unique_ptr<CMainDlg> dlg;
@@ -127,8 +137,7 @@ struct PrepRig {
         env->screen_size = [] { return platform::ScreenSize{1920, 1080}; };
         previous_env = fingerlink::replace_environment(env);
 
-        device =
-            std::make_unique<engine::CTouchDevice>(profile, cmos, backend, engine::OutputServices{}, clock);
+        device = std::make_unique<engine::CTouchDevice>(profile, cmos, backend, services(), clock);
         // The port loads the profile when it first meets the product; the test's values go over that.
         (void)device->Open();
         (void)device->ClosePort();
@@ -141,12 +150,20 @@ struct PrepRig {
         prep = std::make_unique<CDevicePrep>(*device, profile, clock);
         dlg = std::make_unique<CMainDlg>(
             folder, MainDlgPorts{loop, clock, tray, *prep, processes, autostart, dialogs});
-        dlg->set_window(loop.add_window(*dlg));
+        dlg->set_window(main_window);
+        forward.target = dlg.get();
         dlg->set_language_file(folder / "Lang" / "ENU.xml");
         prep->attach(*dlg);
         light_ends();
     }
+    engine::OutputServices services() {
+        engine::OutputServices s;
+        s.loop = &loop;
+        s.main_window = main_window;
+        return s;
+    }
     ~PrepRig() {
+        forward.target = nullptr;
         dlg.reset();
         prep.reset();
         device.reset();

@@ -220,6 +220,7 @@ public:
 };
 
 // The Qt system; makes the application object (high-DPI scaling off: client pixels are physical).
+// Null when there is no display to open.
 std::unique_ptr<System> make_qt_system(int& argc, char** argv);
 
 }  // namespace platform::wb

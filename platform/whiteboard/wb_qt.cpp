@@ -660,6 +660,14 @@ std::uint32_t presented_pixel(Window& window, int x, int y) {
 }
 
 std::unique_ptr<System> make_qt_system(int& argc, char** argv) {
+    // Without a display Qt would abort the process; the program ends with a message instead.
+    const QByteArray platform_name = qgetenv("QT_QPA_PLATFORM");
+    if (!QApplication::instance() && (platform_name.isEmpty() || platform_name.startsWith("xcb")) &&
+        !x11_display_reachable()) {
+        platform::debug_output("cannot open the X display \"" +
+                               qEnvironmentVariable("DISPLAY").toStdString() + "\"");
+        return nullptr;
+    }
     return std::make_unique<QtSystem>(argc, argv);
 }
 

@@ -153,6 +153,13 @@ private:
 
 }  // namespace
 
+bool x11_display_reachable() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool ok = c && !xcb_connection_has_error(c);
+    if (c) xcb_disconnect(c);
+    return ok;
+}
+
 std::unique_ptr<ForeignWindows> open_x11_windows() {
     int screen = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screen);

@@ -21,5 +21,7 @@ public:
 
 // On a connection of its own; null when there is no display.
 std::unique_ptr<ForeignWindows> open_x11_windows();
+// Whether the display named by DISPLAY accepts a connection.
+bool x11_display_reachable();
 
 }  // namespace platform::wb

@@ -58,6 +58,9 @@ packed_dib* img_read_pcx(const char* path) {
     std::vector<std::uint8_t> line(line_bytes);
     std::size_t at = 128;
     for (int y = 0; y < height; ++y) {
+        // Once the data is spent every further line is zero, which the new DIB already is: a large
+        // picture with little data costs no more than its data.
+        if (at >= data_end) break;
         std::size_t filled = 0;
         while (filled < line_bytes && at < data_end) {
             std::uint8_t b = file[at++];

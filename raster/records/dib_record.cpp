@@ -58,7 +58,8 @@ packed_dib* read_lzari_record(std::FILE* f) {
 packed_dib* read_zlib_record(std::FILE* f) {
     std::uint32_t unpacked = 0, packed = 0;
     if (!io::read_u32(f, unpacked) || !io::read_u32(f, packed)) return nullptr;
-    if (unpacked == 0 || unpacked > std::uint64_t(DIB_MAX_BLOCK_BYTES)) return nullptr;
+    // Nothing shorter than a header can be a DIB, and the header is looked at below.
+    if (unpacked < DIB_HEADER_SIZE || unpacked > std::uint64_t(DIB_MAX_BLOCK_BYTES)) return nullptr;
     // Deflate cannot expand more than about 1032 times, so a larger stated size is refused before its
     // block is made.
     if (unpacked != packed && unpacked > std::uint64_t(packed) * MAX_INFLATE_RATIO + MAX_INFLATE_RATIO)

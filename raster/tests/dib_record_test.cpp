@@ -193,6 +193,9 @@ TEST(DibRecord, RefusesBrokenRecordsAndLeavesNoBlock) {
         {"raw size beyond the file", le16(RECORD_RAW) + le32(0xFFFFFFF0u) + raw_body},
         {"zlib garbage", le16(RECORD_ZLIB) + le32(std::uint32_t(total)) + le32(8) + "garbage!"},
         {"zlib huge unpacked size", le16(RECORD_ZLIB) + le32(0xFFFFFFFFu) + le32(8) + "garbage!"},
+        {"zlib record shorter than a header", le16(RECORD_ZLIB) + le32(13) + le32(8) + "garbage!"},
+        {"stored zlib record shorter than a header",
+         le16(RECORD_ZLIB) + le32(13) + le32(13) + raw_body.substr(0, 13)},
         {"zlib size no inflation could reach", le16(RECORD_ZLIB) + le32(400u << 20) + le32(8) + "garbage!"},
         {"lzari size beyond the file", le16(RECORD_LZARI) + le32(1000) + "abc"},
     };

@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     auto system = platform::wb::make_qt_system(argc, argv);
+    if (!system) return 1;
     platform::gfx::QtBackend graphics;
     platform::gfx::ScopedBackend installed(&graphics);
     std::string command_line;

@@ -244,6 +244,10 @@ TEST_F(PenEngine, AWidthChangeLeavesStrokesInProgressDrawing) {
     ASSERT_EQ(engine.begin_contact_stroke(0, layer.get(), 10, 20), 1);
     EXPECT_EQ(engine.contact_context(0)->tips.side, 160);
     EXPECT_EQ(engine.mouse_context().tips.side, 160);
+    // A contact that comes down again without having been lifted takes the new width as well.
+    ASSERT_EQ(engine.set_width(0.0f), 1);
+    ASSERT_EQ(engine.begin_contact_stroke(1, layer.get(), 10, 70), 1);
+    EXPECT_EQ(engine.contact_context(1)->tips.side, 8);
 }
 
 TEST_F(PenEngine, MissingTexturesDrawUntextured) {

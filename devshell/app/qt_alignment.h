@@ -1,0 +1,24 @@
+#pragma once
+// The alignment window and the set-up wizard on the screen, for the device preparation.
+
+#include "devshell/device_prep.h"
+#include "devshell/main_dlg.h"
+#include "platform/qt/qt_message_loop.h"
+
+namespace devshell {
+
+class QtAlignmentUi final : public AlignmentUi {
+public:
+    QtAlignmentUi(platform::qt::QtMessageLoop& loop, CMainDlg& dialog) : m_loop(loop), m_dialog(dialog) {}
+    int run_wizard() override;
+    int run_window(const std::vector<engine::PixelPoint>& targets, const engine::PixelRect& area,
+                   bool light_found, const std::function<void(platform::WindowId)>& opened,
+                   std::vector<engine::PixelPoint>& samples) override;
+    void program_error(const std::u16string& caption) override;
+
+private:
+    platform::qt::QtMessageLoop& m_loop;
+    CMainDlg& m_dialog;
+};
+
+}  // namespace devshell
