@@ -57,10 +57,22 @@ struct Recorder : wb::WindowProc {
     }
 };
 
+QPointingDevice* g_touch_screen = nullptr;
 QPointingDevice* touch_screen() {
-    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-    return device;
+    if (!g_touch_screen) g_touch_screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return g_touch_screen;
 }
+
+// The test device goes while the application still stands; left to the application's end it would
+// outlive the parts of it that its destructor needs.
+struct DropTouchScreen : ::testing::Environment {
+    void TearDown() override {
+        delete g_touch_screen;
+        g_touch_screen = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_drop =
+    ::testing::AddGlobalTestEnvironment(new DropTouchScreen);
 
 class TouchQt : public ::testing::Test {
 protected:
