@@ -19,12 +19,13 @@ namespace wb = platform::wb;
 
 namespace {
 
+std::unique_ptr<wb::System> g_system;
 wb::System& qt() {
     static int argc = 1;
     static char name[] = "touch_qt_test";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<wb::System> system = wb::make_qt_system(argc, argv);
-    return *system;
+    if (!g_system) g_system = wb::make_qt_system(argc, argv);
+    return *g_system;
 }
 
 struct Seen {
@@ -62,17 +63,6 @@ QPointingDevice* touch_screen() {
     if (!g_touch_screen) g_touch_screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
     return g_touch_screen;
 }
-
-// The test device goes while the application still stands; left to the application's end it would
-// outlive the parts of it that its destructor needs.
-struct DropTouchScreen : ::testing::Environment {
-    void TearDown() override {
-        delete g_touch_screen;
-        g_touch_screen = nullptr;
-    }
-};
-[[maybe_unused]] ::testing::Environment* const g_drop =
-    ::testing::AddGlobalTestEnvironment(new DropTouchScreen);
 
 class TouchQt : public ::testing::Test {
 protected:
@@ -195,3 +185,14 @@ TEST_F(TouchQt, OrdinaryMouseStillArrives) {
 }
 
 }  // namespace
+
+// The application ends before the program does: its input devices need parts of the library that are
+// gone once static objects are being destroyed.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    delete g_touch_screen;
+    g_touch_screen = nullptr;
+    g_system.reset();
+    return result;
+}
