@@ -17,12 +17,6 @@ app_rect intersect(const app_rect& a, const app_rect& b) {
                     std::min(a.bottom, b.bottom)};
 }
 
-void hint_below(const app_rect& r, const char* key, app_hint& out) {
-    out.x = (r.left + r.right) / 2;
-    out.y = r.bottom + 2;
-    std::snprintf(out.text, sizeof out.text, "%s", key);
-}
-
 }  // namespace
 
 int kest_fun_mask::activate() {

@@ -19,12 +19,6 @@ double distance(int x0, int y0, int x1, int y1) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-void hint_below(const app_rect& r, const char* key, app_hint& out) {
-    out.x = (r.left + r.right) / 2;
-    out.y = r.bottom + 2;
-    std::snprintf(out.text, sizeof out.text, "%s", key);
-}
-
 // Copies the rectangle, cut to both images, from one image to another of the same depth.
 void copy_rect(raster::packed_dib* dst, const raster::packed_dib* src, const raster::RECT& r) {
     if (!dst || !src) return;

@@ -1,5 +1,7 @@
 #include "board/curtain/presentation_tool.h"
 
+#include <cstdio>
+
 #include "board/board_services.h"
 #include "board/document/kest_file.h"
 
@@ -35,6 +37,12 @@ void invalidate_rect(tool_window* w, const app_rect& r) {
     if (!w || r.right <= r.left || r.bottom <= r.top) return;
     const platform::wb::Rect rect{r.left, r.top, r.right, r.bottom};
     w->invalidate(&rect);
+}
+
+void hint_below(const app_rect& r, const char* key, app_hint& out) {
+    out.x = (r.left + r.right) / 2;
+    out.y = r.bottom + 2;
+    std::snprintf(out.text, sizeof out.text, "%s", key);
 }
 
 }  // namespace board

@@ -27,5 +27,7 @@ protected:
 app_rect to_app_rect(const raster::RECT& r);
 void invalidate_all(tool_window* w);
 void invalidate_rect(tool_window* w, const app_rect& r);
+// A hint for an element: anchored at the middle of its bottom edge, 2 pixels below.
+void hint_below(const app_rect& r, const char* key, app_hint& out);
 
 }  // namespace board
