@@ -718,6 +718,19 @@ bool CDevicePrep::RunAlignmentSteps() {
         return false;
     }
 
+    // Samples the device cannot have seen (mouse clicks in screen pixels past its camera image) would be
+    // stored, and the next start would find no usable list: the old calibration stays.
+    const DeviceProfileValues& profile = m_profile.values();
+    const bool in_range = std::all_of(samples.begin(), samples.begin() + n, [&](const engine::PixelPoint& p) {
+        return p.x >= 0 && p.y >= 0 && p.x <= profile.device_width && p.y <= profile.device_height;
+    });
+    if (!in_range) {
+        dlg.restart_requested = true;
+        if (OpenAndPrepare() == -1) dlg.ReportDeviceFailureOrRetry();
+        (void)dlg.ShowWarningBalloon(-2);
+        return false;
+    }
+
     // The new calibration is built first; the device memory and the settings change only once the
     // device has taken the area that goes with it.
     const std::span<const engine::PixelPoint> taken(samples.data(), static_cast<std::size_t>(n));
