@@ -1,5 +1,6 @@
 #include "devshell/app/device_app.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,24 @@ void set_up_simulated_device(sim::SimTouchDevice& device) {
         for (int r = 0; r < 3; ++r) s.rom[slot++] = {xs[c], ys[c % 2 == 0 ? r : 2 - r]};
     device.set_state(s);
     device.set_mode(sim::ReportMode::Poll);
+}
+
+// The simulated camera sees the desktop shrunk into the middle of its 800 x 600 image, the way its
+// calibrated memory says. A click at a screen position becomes a short, steady touch there.
+bool touch_simulated_device(sim::SimTouchDevice& device, int x, int y) {
+    int right = 0, bottom = 0;
+    for (const platform::qt::ScreenRect& s : platform::qt::screens()) {
+        right = std::max(right, s.right);
+        bottom = std::max(bottom, s.bottom);
+    }
+    if (right <= 0 || bottom <= 0) return false;
+    const int cx = 100 + x * 600 / right;
+    const int cy = 75 + y * 450 / bottom;
+    constexpr int REPORTS = 8;
+    for (int i = 0; i < REPORTS; ++i)
+        device.push_point(
+            sim::point_frame(0x10, static_cast<std::uint16_t>(cx * 8), static_cast<std::uint16_t>(cy * 8)));
+    return true;
 }
 
 std::vector<engine::MonitorInfo> desktop_monitors() {
@@ -113,6 +132,10 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     dialog.set_window(window);
     forward.target = &dialog;
     QtAlignmentUi alignment_ui(loop, dialog);
+    if (simulated)
+        alignment_ui.click_as_touch = [simulated](int x, int y) {
+            return touch_simulated_device(*simulated, x, y);
+        };
     prep.attach(dialog, &alignment_ui);
 
     const std::filesystem::path settings_file = resolve_settings_file(folder);

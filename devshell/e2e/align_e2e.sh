@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the screen alignment on a real X display: touchhost --simulate, the tray menu's
 # first item opens the alignment window over the whole screen with the anchor on the first target (5 % in,
-# 7 % down; screenshot), a click there moves it on, and Escape closes the window with the device ready.
+# 7 % down; screenshot), a click there moves it on; the simulated device turns each click into a touch,
+# so nine clicks align the screen and the settings keep what the device saw. Escape closes a second run.
 # Usage: align_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
@@ -85,9 +86,40 @@ sleep 1.5
 import -window root "$shots/touchhost-align-2.png"
 [ "$(red "$shots/touchhost-align-2.png" 40 400)" = "208,32" ] || fail "the anchor did not move to the second target"
 
+# The other eight targets, in column-snake order; the window then closes by itself.
+for t in "64 400" "64 744" "640 744" "640 400" "640 56" "1216 56" "1216 400" "1216 744"; do
+  set -- $t
+  xdotool mousemove "$1" "$2" click 1
+  sleep 1.2
+done
+for _ in $(seq 50); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
+[ -z "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "nine touches did not end the alignment"
+
+# Once more, and Escape.
+open_alignment() {
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  sleep 0.8
+  local m
+  m="$(windows | awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] < 1000) print}' | head -n1)"
+  [ -n "$m" ] || fail "the menu did not open again"
+  read -r msize mpos <<<"$m"
+  mw="${msize%%x*}"; mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+  xdotool mousemove $((mx + mw / 2)) $((my + 10)) click 1
+  for _ in $(seq 50); do [ -n "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
+}
+open_alignment
+[ -n "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "no second alignment window"
+sleep 1
 xdotool key Escape
 for _ in $(seq 50); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
 [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "Escape did not close the alignment window"
 kill -0 "$app" 2>/dev/null || fail "the program ended"
+
+kill -TERM "$app"
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 grep -q 'Fail' "$work/log" && fail "a preparation step failed"
-echo "PASS: alignment window, anchor on the targets, Escape (screenshots $shots/touchhost-align-*.png)"
+# The simulated camera saw the first target at (130, 106) and the last at (670, 493).
+grep -q '^X0=130$' "$work/app/ini.config" && grep -q '^Y0=106$' "$work/app/ini.config" &&
+  grep -q '^X8=670$' "$work/app/ini.config" && grep -q '^Y8=493$' "$work/app/ini.config" ||
+  fail "the settings do not hold the new calibration"
+echo "PASS: alignment window, anchor on the targets, nine touches stored, Escape (screenshots $shots/touchhost-align-*.png)"
