@@ -230,6 +230,7 @@ int CDevicePrep::OpenAndPrepare() {
             case AreaLoop::Done:
                 break;
             case AreaLoop::Stopped:
+            case AreaLoop::DeviceFailed:
                 return 0;
             case AreaLoop::Failed:
                 return -1;
@@ -258,7 +259,7 @@ CDevicePrep::AreaLoop CDevicePrep::prepare_area_loop() {
         }
         if (r == -1) {
             (void)dlg.ReportDeviceFailure();
-            return AreaLoop::Stopped;
+            return AreaLoop::DeviceFailed;
         }
         if (m_device.Reopen() != 1) {
             dlg.restart_requested = true;
@@ -587,11 +588,11 @@ bool CDevicePrep::RecalibrateDevice() {
         return false;
     }
     if (user_area_valid) {
+        // A failed device or three failed tries also ask for a restart here.
         const AreaLoop loop = prepare_area_loop();
-        if (loop != AreaLoop::Done) {
-            if (loop == AreaLoop::Failed) (void)dlg.ReportDeviceFailure();
-            return false;
-        }
+        if (loop == AreaLoop::DeviceFailed) dlg.restart_requested = true;
+        if (loop == AreaLoop::Failed) (void)dlg.ReportDeviceFailure();
+        if (loop != AreaLoop::Done) return false;
     }
     m_clock.sleep_ms(BEFORE_READING_MS);
     stage(5);

@@ -16,6 +16,8 @@
 #include "devshell/main_dlg.h"
 #include "devshell/settings.h"
 #include "devshell/shell_messages.h"
+#include "engine/class_list.h"
+#include "engine/output/foreground_snapshot.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/hid.h"
@@ -24,11 +26,15 @@
 #include "platform/qt/screens.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/system_events.h"
+#include "platform/registry.h"
+#include "platform/xinput/foreground_window.h"
 #include "platform/xinput/pointer_output.h"
 #include "tools/simdevice/sim_touch_device.h"
 
 namespace devshell {
 namespace {
+
+constexpr platform::TickMs FOREGROUND_POLL_MS = 200;
 
 // A simulated device as it leaves the factory: its memory holds a 3 x 3 calibration in column-snake
 // order, and its light test finds nothing.
@@ -122,7 +128,30 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     services.loop = &loop;
     services.main_window = window;
     services.pointer = pointer.get();
+    // The output switch: touch or mouse by the class of the window in front, which the UI thread looks
+    // up a few times a second for the engine's threads.
+    CClassList class_list(folder);
+    (void)class_list.Load();
+    engine::CForegroundSnapshot foreground;
+    const std::unique_ptr<platform::ForegroundSource> front = platform::open_x11_foreground();
+    struct ForegroundWatch final : platform::MessageHandler {
+        engine::CForegroundSnapshot* snapshot = nullptr;
+        platform::ForegroundSource* source = nullptr;
+        void on_message(const platform::Message& m) override {
+            if (m.msg == platform::WM_TIMER && source) snapshot->refresh(*source);
+        }
+    } watch;
+    watch.snapshot = &foreground;
+    watch.source = front.get();
+    const platform::WindowId watch_window = loop.add_window(watch);
+    loop.set_timer(watch_window, 1, FOREGROUND_POLL_MS);
+    // Press-and-hold is another system's setting; here it is kept in memory only.
+    platform::MemoryRegistry touch_hold;
+
     engine::CTouchDevice device(profile, cmos, *backend, services);
+    device.SetClassList(&class_list);
+    device.SetForegroundSource(&foreground);
+    device.SetTouchHoldRegistry(&touch_hold);
     device.set_monitors(desktop_monitors());
     CDevicePrep prep(device, profile, platform::SteadyClock::instance());
     prep.set_monitor_source(desktop_monitors);
@@ -187,6 +216,8 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     assistant.reset();
     dialog.DestroyWindow();
     dialog.write_settings();
+    loop.kill_timer(watch_window, 1);
+    loop.remove_window(watch_window);
     loop.remove_window(window);
     return 0;
 }
