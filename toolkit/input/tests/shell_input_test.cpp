@@ -16,6 +16,7 @@
 #include "toolkit/base/app_system.h"
 #include "toolkit/input/app_input.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace fs = std::filesystem;
 namespace wb = platform::wb;
@@ -122,6 +123,30 @@ TEST_F(ShellInput, WithoutThePenDeviceWantedDeviceChangesAreIgnored) {
     window()->deliver(wb::WM_DEVICECHANGE, touch::DBT_DEVICEARRIVAL, 0);
     EXPECT_FALSE(window()->timer_running(TIMER_PEN_POLL));
     EXPECT_EQ(m_api.loop, nullptr);
+}
+
+// The older program is built from the same shell without touch and pen input.
+class ShellWithoutInput : public ShellInput {
+protected:
+    void SetUp() override {
+        app_variant v;
+        v.touch_and_pen_input = false;
+        app_set_variant(v);
+        ShellInput::SetUp();
+    }
+    void TearDown() override {
+        ShellInput::TearDown();
+        app_set_variant(app_variant{});
+    }
+};
+
+TEST_F(ShellWithoutInput, NoTouchNoPensNoDeviceWatch) {
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(m_api.registered.empty());
+    EXPECT_EQ(m_api.loop, nullptr);
+    touch_batch({{40000, 30000, 3, touch::TOUCHEVENTF_DOWN | touch::TOUCHEVENTF_PRIMARY, 0}});
+    window()->deliver(WM_HPR_PEN_DATA, (100u << 16) | 50u, 3);
+    EXPECT_TRUE(m_log.empty());
 }
 
 }  // namespace
