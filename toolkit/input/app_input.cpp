@@ -66,12 +66,17 @@ app_input_state& app_input() {
     return g_input;
 }
 
-app_pen_reader app_hueprobe_reader() {
-    app_pen_reader r;
-    r.is_device_exist = &HPRIsDeviceExist;
-    r.start_read_data = &HPRStartReadData;
-    r.stop_read_data = &HPRStopReadData;
-    return r;
+app_pen_reader& reader_in_use() {
+    static app_pen_reader reader;
+    return reader;
+}
+
+void app_set_pen_reader(const app_pen_reader& reader) {
+    reader_in_use() = reader;
+}
+
+const app_pen_reader& app_pen_reader_in_use() {
+    return reader_in_use();
 }
 
 void app_override_touch_api(touch::InputApi* api) {

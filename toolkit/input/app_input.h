@@ -22,7 +22,11 @@ struct app_pen_reader {
     int (*start_read_data)(const void* window) = nullptr;  // a HueProbeWindow*
     int (*stop_read_data)() = nullptr;
 };
+// The coloured-pen library's (library toolkit_input_hueprobe, linked by the program that reads pens).
 app_pen_reader app_hueprobe_reader();
+// The reader the shell starts; none until the program sets one (no device is ever found).
+void app_set_pen_reader(const app_pen_reader& reader);
+const app_pen_reader& app_pen_reader_in_use();
 
 // What the input asks of the shell.
 class app_input_host {
@@ -58,7 +62,7 @@ app_input_state& app_input();
 // 1 when touch functions exist (the system offers them).
 int app_bind_touch_api(platform::wb::System* system);
 void app_create_input_state(platform::wb::System* system, app_input_host* host, bool color_same,
-                            const app_pen_reader& reader = app_hueprobe_reader());
+                            const app_pen_reader& reader = app_pen_reader_in_use());
 // For tests: the touch functions to use instead of the system's (null: none).
 void app_override_touch_api(platform::touch::InputApi* api);
 void app_destroy_input_state();
