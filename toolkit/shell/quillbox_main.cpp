@@ -5,6 +5,7 @@
 #include "platform/whiteboard/wb_dialogs.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "toolkit/dialogs/app_dlg.h"
+#include "toolkit/input/app_input.h"
 #include "toolkit/shell/app_shell.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
         if (!command_line.empty()) command_line += ' ';
         command_line += argv[i];
     }
+    app_set_pen_reader(app_hueprobe_reader());
     return app_main(*system, command_line);
 }
