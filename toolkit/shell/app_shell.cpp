@@ -769,6 +769,7 @@ int app_create_objects() {
     } m;
     m.capture = std::make_unique<board::kest_copyscreen>(g_capture_host, nullptr);
     m.capture->init();
+    if (app_var().capture_wait_ms > 0) m.capture->set_hide_wait_ms(app_var().capture_wait_ms);
     if (g_settings.white_board == 0 && !m.capture->capture(false))
         platform::debug_output("quillbox: the screen could not be captured; the board starts white");
     m.desktop = std::make_unique<board::kest_desktop>();
@@ -782,6 +783,7 @@ int app_create_objects() {
     setup.file_text = file_text;
     if (app_var().undo_total_limit > 0) setup.undo_total_limit = app_var().undo_total_limit;
     if (app_var().undo_capacity > 0) setup.undo_capacity = app_var().undo_capacity;
+    setup.writer = app_var().document_writer;
     m.document = std::make_unique<board::kest_file>(std::move(setup));
     if (!m.document->init()) {
         platform::debug_output("quillbox: the document could not be made");
