@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/board_services.h"
 #include "board/desk/kest_copyscreen.h"
 #include "board/desk/kest_desktop.h"
 #include "board/document/kest_file.h"
@@ -16,6 +17,11 @@
 #include "toolkit/base/app_state.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
+#include "toolkit/dialogs/app_dlg.h"
+#include "toolkit/dialogs/app_file_dialogs.h"
+#include "toolkit/dialogs/app_save_flow.h"
+#include "toolkit/input/app_input.h"
+#include "toolkit/pagepanel/kest_layer.h"
 #include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
 
@@ -32,6 +38,9 @@ std::unique_ptr<wb::SingleInstance> g_instance;
 std::unique_ptr<wb::Window> g_window;
 raster::packed_dib* g_color_back = nullptr;  // the colour dialog's skin, loaded on first use
 app_mask* g_color_mask = nullptr;
+int g_modal_depth = 0;  // dialogs run inside dialogs
+// A close asked for while a dialog runs waits for the last one to end (-1: none waits).
+int g_deferred_close = -1;
 
 // On-screen keyboards of this platform; each names its window after its program.
 const char* const APP_KEYBOARDS[] = {"onboard", "florence", "matchbox-keyboard", "xvkbd"};
@@ -115,6 +124,44 @@ private:
 };
 shell_capture_host g_capture_host;
 
+// What the touch and coloured-pen input needs of the shell.
+class shell_input_host final : public app_input_host {
+public:
+    bool pen_tool_active() const override { return g_settings.pen_tool_active != 0; }
+    void set_pen_tool_active(bool active) override { g_settings.pen_tool_active = active ? 1 : 0; }
+    int ui_mode() const override { return g_globals.ui_mode; }
+    void contact(int source, int x, int y, int slot, int kind) override {
+        if (app_board_contact(source, x, y, slot, kind)) m_taken = true;
+    }
+    void run_notify() override {
+        const bool taken = m_taken;
+        m_taken = false;
+        if (g_globals.ui_mode != 0 && g_globals.ui_mode != 1) return;
+        if (app_notify_run() || taken) update_window_();
+    }
+    void post_notify(std::int32_t key, std::int32_t value) override { app_notify_post(key, value); }
+    platform::TickMs now() const override {
+        return system_() ? system_()->tick_count() : platform::SteadyClock::instance().now_ms();
+    }
+
+private:
+    static void update_window_() {
+        if (window()) window()->update_now();
+    }
+    bool m_taken = false;
+};
+shell_input_host g_input_host;
+
+// What the board's panels and tools ask of the shell.
+class shell_board final : public board::board_shell {
+public:
+    bool pen_reader_running() const override { return app_input().reader_running; }
+    bool color_same() const override { return g_config.color_same != 0; }
+    raster::COLORREF pen_color() const override { return app_pen_color(); }
+    void set_board_sub_mode(int mode) override { app_set_board_sub_mode(mode); }
+};
+shell_board g_board_shell;
+
 std::string file_text(const char* key) {
     char buffer[APP_XML_VALUE_CHARS];
     app_text(buffer, sizeof buffer, "file", key);
@@ -150,6 +197,7 @@ void app_attach_window(wb::Window* w, bool notify) {
     }
     if (g_globals.document) g_globals.document->attach_window(w ? w->id() : platform::NO_WINDOW);
     if (g_globals.panels) g_globals.panels->attach_window(w);
+    app_dialogs().reattach(w);
     present_back_buffer();
     if (w) {
         w->invalidate(nullptr);
@@ -185,14 +233,14 @@ void app_on_create() {
 
 bool app_on_close(bool ask) {
     if (g_globals.ui_mode == 0) {
-        // FIXME: the exit question and the save offer come with the drawn message dialog; until then a
-        // close goes ahead as if it was confirmed (nothing can draw on the board yet).
         if (ask && !g_globals.ready) return false;
+        if (!app_close_question(window(), ask)) return false;
         if (window()) window()->kill_timer(TIMER_SLIDE);
     } else if (g_globals.ui_mode != 1) {
         return false;
     }
     app_attach_window(nullptr, false);
+    app_stop_input(window());
     return true;
 }
 
@@ -218,7 +266,8 @@ void app_on_timer(std::uint32_t id) {
         return;
     }
     if (id == TIMER_PEN_POLL) {
-        if (window()) window()->kill_timer(TIMER_PEN_POLL);
+        app_on_pen_poll(window());
+        app_notify_run();
         return;
     }
     if (!g_config.app_active) return;
@@ -407,6 +456,9 @@ int app_load_config() {
     app_ui().modal = false;
     app_ui().button_down = false;
     app_ui().panel_capture = false;
+    g_modal_depth = 0;
+    g_deferred_close = -1;
+    app_file_dialogs_reset();
 
     char fonts[APP_XML_VALUE_CHARS];
     app_text(fonts, sizeof fonts, "app", "font");
@@ -547,6 +599,8 @@ int app_notify_run() {
             changed = 1;
         }
         if (g_globals.board && g_globals.board->notify(key, value)) changed = 1;
+        if (kest_layer* layer = kest_layer_of(g_globals.panels))
+            if (layer->notify(window(), key, value)) changed = 1;
     }
     g_queue.count = 0;
     g_run_cursor = -1;
@@ -584,6 +638,11 @@ int app_point_on_page(int x, int y, int not_on_panel) {
     if (px < 0 || py < 0 || px >= doc->pages()->page_width() || py >= doc->pages()->page_height()) return 0;
     if (not_on_panel && g_globals.panels && g_globals.panels->hit_panel(x, y)) return 0;
     return 1;
+}
+
+int app_board_contact(int source, int x, int y, int slot, int kind) {
+    if (app_ui().modal || !g_globals.ready || g_globals.board_sub_mode != 0 || !g_globals.board) return 0;
+    return g_globals.board->contact(slot, x, y, kind, source);
 }
 
 int app_mini_bar_shown() {
@@ -686,6 +745,7 @@ app_mask* app_color_dialog_mask() {
 }
 
 void app_enter_modal() {
+    ++g_modal_depth;
     app_ui().modal = true;
     app_ui().button_down = false;
     app_show_system_cursor();
@@ -694,8 +754,15 @@ void app_enter_modal() {
 }
 
 void app_leave_modal() {
-    app_ui().modal = false;
+    if (g_modal_depth > 0) --g_modal_depth;
+    app_ui().button_down = false;
     invalidate_all();
+    update_window();
+    if (g_modal_depth > 0) return;
+    app_ui().modal = false;
+    if (g_deferred_close >= 0 && window())
+        window()->post(wb::WM_CLOSE, static_cast<std::uintptr_t>(g_deferred_close), 0);
+    g_deferred_close = -1;
 }
 
 int app_osk_path(char* buffer, std::size_t size) {
@@ -724,6 +791,14 @@ std::uint32_t keyboard_window() {
     return 0;
 }
 }  // namespace
+
+int app_osk_window_open() {
+    return keyboard_window() != 0 ? 1 : 0;
+}
+
+void app_close_osk() {
+    if (const std::uint32_t handle = keyboard_window()) system_()->close_window(handle);
+}
 
 void app_toggle_osk() {
     if (const std::uint32_t handle = keyboard_window()) {
@@ -769,6 +844,7 @@ int app_create_objects() {
     } m;
     m.capture = std::make_unique<board::kest_copyscreen>(g_capture_host, nullptr);
     m.capture->init();
+    if (app_var().capture_wait_ms > 0) m.capture->set_hide_wait_ms(app_var().capture_wait_ms);
     if (g_settings.white_board == 0 && !m.capture->capture(false))
         platform::debug_output("quillbox: the screen could not be captured; the board starts white");
     m.desktop = std::make_unique<board::kest_desktop>();
@@ -782,6 +858,7 @@ int app_create_objects() {
     setup.file_text = file_text;
     if (app_var().undo_total_limit > 0) setup.undo_total_limit = app_var().undo_total_limit;
     if (app_var().undo_capacity > 0) setup.undo_capacity = app_var().undo_capacity;
+    setup.writer = app_var().document_writer;
     m.document = std::make_unique<board::kest_file>(std::move(setup));
     if (!m.document->init()) {
         platform::debug_output("quillbox: the document could not be made");
@@ -801,6 +878,11 @@ int app_create_objects() {
     }
     app_win_node* layer_node = m.panels->add(std::move(layer));
     layer_node->enabled = g_settings.page_list_shown != 0;
+    if (!kest_attach_layer(layer_node->panel.get())) {
+        platform::debug_output("quillbox: the page list cannot be made");
+        g_globals = app_globals{};
+        return 0;
+    }
     m.panels->add(std::move(fun));
     g_globals.capture = m.capture.release();
     g_globals.back_buffer = m.desktop.release();
@@ -810,6 +892,16 @@ int app_create_objects() {
     g_queue = app_notify_queue{};
     g_globals.ready = true;
     app_ui().ready = true;
+    // The page list shows the document it could not see while it was being made.
+    if (kest_layer* layer = kest_layer_of(g_globals.panels)) layer->update_buttons(true);
+    if (app_var().touch_and_pen_input)
+        app_create_input_state(system_(), &g_input_host, g_config.color_same != 0);
+    board::board_services& shared = board::board_app();
+    shared.document = g_globals.document;
+    shared.desktop = g_globals.back_buffer;
+    shared.panels = g_globals.panels;
+    shared.notify = &g_notify;
+    shared.shell = &g_board_shell;
     return 1;
 }
 
@@ -818,6 +910,12 @@ void app_destroy_objects() {
     g_globals.ready = false;
     app_ui().ready = false;
     if (g_globals.board) g_globals.board->switch_panel(-1);
+    board::board_services& shared = board::board_app();
+    shared.document = nullptr;
+    shared.desktop = nullptr;
+    shared.panels = nullptr;
+    shared.notify = nullptr;
+    shared.shell = nullptr;
     delete g_globals.panels;
     g_globals.panels = nullptr;
     delete g_globals.board;
@@ -828,6 +926,7 @@ void app_destroy_objects() {
     g_globals.back_buffer = nullptr;
     delete g_globals.capture;
     g_globals = app_globals{};
+    app_destroy_input_state();
     g_queue = app_notify_queue{};
     raster::dib_free(g_color_back);
     g_color_back = nullptr;
@@ -872,6 +971,7 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
                 window()->set_timer(TIMER_FRAME, app_var().frame_timer_ms);
                 if (g_config.ppt_hide) window()->set_timer(TIMER_SLIDESHOW, 200);
             }
+            app_start_input(window());
             app_on_create();
             return 0;
         case wb::WM_DESTROY:
@@ -882,6 +982,11 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
             app_show_system_cursor();
             return 0;
         case wb::WM_CLOSE:
+            // The window is not taken from under a running dialog; the close follows its end.
+            if (app_ui().modal) {
+                g_deferred_close = g_deferred_close == 0 ? 0 : static_cast<int>(wparam != 0);
+                return 0;
+            }
             if (app_on_close(wparam != 0) && window()) {
                 if (g_config.ppt_hide) window()->kill_timer(TIMER_SLIDESHOW);
                 window()->kill_timer(TIMER_FRAME);
@@ -890,6 +995,19 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
             return 0;
         case wb::WM_ACTIVATEAPP:
             app_on_activate_app(wparam != 0);
+            app_reset_trackers();
+            return 0;
+        case wb::WM_DEVICECHANGE:
+            if (!g_config.color_same) {
+                app_on_device_change(window(), wparam);
+                run();
+            }
+            return 0;
+        case platform::touch::WM_TOUCH:
+            app_on_touch(window(), wparam, lparam);
+            return 0;
+        case WM_HPR_PEN_DATA:
+            app_on_pen_message(window(), wparam, lparam);
             return 0;
         case wb::WM_DISPLAYCHANGE:
             if (window()) {
