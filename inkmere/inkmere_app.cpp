@@ -56,6 +56,7 @@ app_variant inkmere_variant() {
     v.answered_requests = true;
     v.capture_wait_ms = 500;
     v.start_white = 0;
+    v.touch_and_pen_input = false;
     const undo_budget undo = inkmere_undo_budget(platform::physical_memory_bytes());
     v.undo_total_limit = undo.total_limit;
     v.undo_capacity = undo.capacity;
