@@ -25,7 +25,7 @@ public:
     static constexpr int PROVIDERS = 4;  // mini bar, panels, function panel and tool, drawn dialogs
 
     kest_hotspot() = default;
-    ~kest_hotspot() { destroy(); }
+    ~kest_hotspot() { clear_bubble(); }  // the window system may be gone by then
     kest_hotspot(const kest_hotspot&) = delete;
     kest_hotspot& operator=(const kest_hotspot&) = delete;
 
