@@ -8,6 +8,7 @@
 #include "devshell/app/qt_ports.h"
 #include "devshell/assistant/assistant_windows.h"
 #include "devshell/autostart_xdg.h"
+#include "devshell/bounded_hid.h"
 #include "devshell/command_line.h"
 #include "devshell/device_prep.h"
 #include "devshell/language_choice.h"
@@ -76,6 +77,10 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
         backend = sim_backend.get();
         platform::debug_output("touchhost: running on the simulated touch device");
     }
+
+    // A write to a stuck device may hold the UI thread no longer than the guard time.
+    BoundedHidBackend bounded(*backend);
+    backend = &bounded;
 
     platform::qt::QtMessageLoop loop;
     CDeviceProfile profile(folder);

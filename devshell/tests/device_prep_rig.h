@@ -3,10 +3,13 @@
 // the clock faked. The device can be pulled out at the n-th frame of a given command.
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
+#include "devshell/bounded_hid.h"
 #include "devshell/device_prep.h"
 #include "devshell/main_dlg.h"
 #include "devshell/tests/fake_ports.h"
@@ -83,16 +86,33 @@ public:
         m_pulled = false;
     }
     bool pulled() const { return m_pulled; }
+    // Writes of `command` wait, as a stuck device holds a write, until release().
+    void stall(std::uint8_t command) {
+        std::lock_guard lock(m_stall_mutex);
+        m_stall_command = command;
+        m_stalling = true;
+    }
+    void release() {
+        std::lock_guard lock(m_stall_mutex);
+        m_stalling = false;
+        m_stall_changed.notify_all();
+    }
 
 private:
     void on_write(std::uint8_t cmd) {
         if (m_countdown > 0 && cmd == m_command && --m_countdown == 0) pull();
+        std::unique_lock lock(m_stall_mutex);
+        if (m_stalling && cmd == m_stall_command) m_stall_changed.wait(lock, [&] { return !m_stalling; });
     }
     sim::SimHidBackend& m_inner;
     std::shared_ptr<sim::SimTouchDevice> m_device;
     std::atomic<bool> m_pulled{false};
     std::atomic<int> m_countdown{0};
     std::atomic<std::uint8_t> m_command{0};
+    std::mutex m_stall_mutex;
+    std::condition_variable m_stall_changed;
+    bool m_stalling = false;
+    std::uint8_t m_stall_command = 0;
 };
 
 // Messages for the main dialog, which is made after the window id it needs to have.
@@ -108,6 +128,7 @@ struct PrepRig {
     std::shared_ptr<sim::SimTouchDevice> sim = std::make_shared<sim::SimTouchDevice>();
     sim::SimHidBackend sim_backend;
     PullableBackend backend{sim_backend, sim};
+    std::unique_ptr<BoundedHidBackend> bounded;  // when the test bounds the writes
     CDeviceProfile profile{std::filesystem::path("/nonexistent")};
     CCmosFile cmos{std::filesystem::path("/nonexistent")};
     platform::ManualClock clock{1'000'000};
@@ -125,7 +146,9 @@ struct PrepRig {
     std::unique_ptr<CDevicePrep> prep;
     std::unique_ptr<CMainDlg> dlg;
 
-    explicit PrepRig(const char* model = "P", std::uint16_t product_id = 1) : sim_backend(sim, product_id) {
+    explicit PrepRig(const char* model = "P", std::uint16_t product_id = 1, int write_guard_ms = 0)
+        : sim_backend(sim, product_id) {
+        if (write_guard_ms > 0) bounded = std::make_unique<BoundedHidBackend>(backend, write_guard_ms);
         char pattern[] = "/tmp/deviceprep-XXXXXX";
         folder = mkdtemp(pattern);
         std::filesystem::create_directories(folder / "Lang");
@@ -137,7 +160,8 @@ struct PrepRig {
         env->screen_size = [] { return platform::ScreenSize{1920, 1080}; };
         previous_env = fingerlink::replace_environment(env);
 
-        device = std::make_unique<engine::CTouchDevice>(profile, cmos, backend, services(), clock);
+        platform::HidBackend& hid = bounded ? static_cast<platform::HidBackend&>(*bounded) : backend;
+        device = std::make_unique<engine::CTouchDevice>(profile, cmos, hid, services(), clock);
         // The port loads the profile when it first meets the product; the test's values go over that.
         (void)device->Open();
         (void)device->ClosePort();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "devshell/shell_messages.h"
 #include "devshell/tests/device_prep_rig.h"
 
@@ -257,6 +260,22 @@ TEST(DevicePrep, DeviceThatStopsAnsweringFailsTheCameraStep) {
     EXPECT_EQ(fails, 3);
     EXPECT_TRUE(rig.prep->force_open);
     EXPECT_FALSE(rig.reading());
+}
+
+TEST(DevicePrep, StuckDeviceCostsTheGuardTimeNotTheThread) {
+    PrepRig rig("P", 1, 100);
+    rig.store_in_device(rig.camera_points_for_targets());
+    // Every write of the resolution command stays in the system (until the end).
+    rig.backend.stall(CMD_RESOLUTION);
+    EXPECT_EQ(rig.prep->OpenAndPrepare(), -1);
+    int fails = 0;
+    for (const std::string& l : rig.log.sink().lines())
+        fails += l.find("1.-----Set 800X600 Fail!!!") != std::string::npos;
+    EXPECT_GE(fails, 1);
+    EXPECT_TRUE(rig.log.contains("HID write did not return in time"));
+    rig.backend.release();
+    rig.dlg->restart_requested = true;
+    EXPECT_EQ(rig.prep->OpenAndPrepare(), 1);  // opened again, the device answers
 }
 
 TEST(DevicePrep, UnplugDuringEachStep) {

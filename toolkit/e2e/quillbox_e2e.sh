@@ -31,23 +31,32 @@ touch "$work/app/WORK/temp/old.jpg"
 
 export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
 
-# Starts a display of its own and the board on it; 1 when the board's window is up, 2 when the display
-# went away under it (other test runs share the machine's display numbers), 0 on a real failure.
+# The board on the test run's display when there is one (nothing else runs on it meanwhile), else on a
+# display of its own. 1 when the board's window is up, 2 when the display went away under it (other test
+# runs share the machine's display numbers), 0 on a real failure.
+own_display=0
+[ -n "${DISPLAY:-}" ] && xwininfo -root >/dev/null 2>&1 || own_display=1
+xvfb=""
 start_board() {
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb=$!
-  pids+=($xvfb)
-  # The number is complete once its line has ended.
-  for _ in $(seq 100); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.1; done
-  [ "$(wc -l <"$work/display")" -ge 1 ] || return 2
-  export DISPLAY=":$(head -n1 "$work/display")"
+  if [ "$own_display" -eq 1 ]; then
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    pids+=($xvfb)
+    # The number is complete once its line has ended.
+    for _ in $(seq 100); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.1; done
+    [ "$(wc -l <"$work/display")" -ge 1 ] || return 2
+    export DISPLAY=":$(head -n1 "$work/display")"
+  fi
+  W="$(xwininfo -root 2>/dev/null | awk '/Width:/ {print $2}')"
+  H="$(xwininfo -root 2>/dev/null | awk '/Height:/ {print $2}')"
+  [ -n "$W" ] && [ -n "$H" ] || return 2
   "$work/app/quillbox" >"$work/log" 2>&1 &
   app=$!
   pids+=($app)
   # The board: a top-level window as large as the screen.
   for _ in $(seq 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q '1280x800+0+0' && return 1
+    xwininfo -root -tree 2>/dev/null | grep -q "${W}x${H}+0+0" && return 1
     if ! kill -0 "$app" 2>/dev/null; then
       grep -qi "display" "$work/log" && return 2
       return 0
@@ -63,7 +72,8 @@ for attempt in 1 2 3; do
   started=$?
   [ "$started" -eq 2 ] || break
   echo "display lost at start (attempt $attempt), trying another"
-  kill "$app" "$xvfb" 2>/dev/null
+  kill "$app" $xvfb 2>/dev/null
+  own_display=1
 done
 [ "$started" -eq 1 ] || fail "no full-screen window appeared"
 sleep 0.5
@@ -73,9 +83,10 @@ pixel() {  # colour at (x, y) of the screenshot, as rrggbb
   convert "$1" -format "%[hex:u.p{$2,$3}]" info: | tr 'A-F' 'a-f' | cut -c1-6
 }
 import -window root "$shots/quillbox_e2e_start.png" || fail "no screenshot"
-[ "$(pixel "$shots/quillbox_e2e_start.png" 640 400)" = "ffffff" ] || fail "the page is not white"
-# The function panel stands at (5, 400 - 290) and is drawn from its skin.
-[ "$(pixel "$shots/quillbox_e2e_start.png" 40 300)" != "ffffff" ] || fail "no function panel"
+[ "$(pixel "$shots/quillbox_e2e_start.png" $((W / 2)) $((H / 2)))" = "ffffff" ] || fail "the page is not white"
+# The function panel stands at (5, H / 2 - 290) and is drawn from its skin.
+top=$((H / 2 - 290))
+[ "$(pixel "$shots/quillbox_e2e_start.png" 40 $((top + 190)))" != "ffffff" ] || fail "no function panel"
 
 # A second start shows the running board and ends; the first keeps running.
 "$work/app/quillbox" >>"$work/log" 2>&1
@@ -84,11 +95,11 @@ second=$?
 kill -0 "$app" 2>/dev/null || fail "the second start ended the first"
 
 # The hide button (at 82, 10 inside the panel) slides the panel down to 30 pixels above the bottom.
-xdotool mousemove 100 128 click 1
+xdotool mousemove 100 $((top + 18)) click 1
 sleep 1.5
 import -window root "$shots/quillbox_e2e_hidden.png" || fail "no screenshot"
-[ "$(pixel "$shots/quillbox_e2e_hidden.png" 40 300)" = "ffffff" ] || fail "the panel did not slide away"
-[ "$(pixel "$shots/quillbox_e2e_hidden.png" 40 785)" != "ffffff" ] || fail "the hidden panel is not at the bottom"
+[ "$(pixel "$shots/quillbox_e2e_hidden.png" 40 $((top + 190)))" = "ffffff" ] || fail "the panel did not slide away"
+[ "$(pixel "$shots/quillbox_e2e_hidden.png" 40 $((H - 15)))" != "ffffff" ] || fail "the hidden panel is not at the bottom"
 
 # "-close" ends the running board without its question.
 "$work/app/quillbox" -close >>"$work/log" 2>&1
@@ -104,7 +115,7 @@ timeout 10 "$work/app/quillbox" -close >>"$work/log" 2>&1
 code=$?
 [ "$code" -ne 124 ] || fail "-close without a board hangs"
 if [ "$code" -ne 1 ]; then
-  kill -0 "$xvfb" 2>/dev/null || { echo "SKIP: the display went away"; exit 77; }
+  xwininfo -root >/dev/null 2>&1 || { echo "SKIP: the display went away"; exit 77; }
   fail "-close without a board ended with $code"
 fi
 # Without a display the start fails with exit code 1 rather than an abort.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/registry.h"
@@ -18,9 +19,10 @@ namespace {
 class TempTree {
 public:
     TempTree() {
-        m_root = fs::temp_directory_path() /
-                 ("toolkit_cfg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Other builds run this test at the same time: the folder is this run's alone.
+        m_root =
+            fs::temp_directory_path() / ("toolkit_cfg_" + std::to_string(std::random_device{}()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_root);
         fs::create_directories(m_root);
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,10 @@ protected:
     void SetUp() override {
         const char* stage = std::getenv("QB_STAGE_DIR");
         ASSERT_NE(stage, nullptr);
+        // Other builds run this test at the same time: the folder is this run's alone.
         m_root =
-            fs::temp_directory_path() /
-            ("toolkit_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            fs::temp_directory_path() / ("toolkit_shell_" + std::to_string(std::random_device{}()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         for (const char* part : {"LAN", "RES", "WORK", "cd.lst"})

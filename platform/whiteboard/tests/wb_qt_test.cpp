@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <Qt>
 #include <atomic>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -152,8 +153,10 @@ TEST(QtWindow, ClosingSendsReleasesABlockedThread) {
 }
 
 TEST(QtSystem, SingleInstanceRefusesASecondClaimAndForwardsRequests) {
-    auto first = qt().single_instance("WB_TEST_INSTANCE");
-    auto second = qt().single_instance("WB_TEST_INSTANCE");
+    // Other builds run this test at the same time: the class names are this run's alone.
+    const std::string run = std::to_string(std::random_device{}());
+    auto first = qt().single_instance("WB_TEST_INSTANCE_" + run);
+    auto second = qt().single_instance("WB_TEST_INSTANCE_" + run);
     std::vector<InstanceRequest> got;
     ASSERT_TRUE(first->claim());
     first->on_request([&](const InstanceRequest& r) { got.push_back(r); });
@@ -164,7 +167,7 @@ TEST(QtSystem, SingleInstanceRefusesASecondClaimAndForwardsRequests) {
     starter.join();
     EXPECT_TRUE(sent.load());
     EXPECT_EQ(got[0].msg, WM_CLOSE);
-    auto unrelated = qt().single_instance("WB_TEST_OTHER");
+    auto unrelated = qt().single_instance("WB_TEST_OTHER_" + run);
     EXPECT_FALSE(unrelated->send_to_running({0, 0, 0}));
 }
 
