@@ -230,6 +230,7 @@ int CDevicePrep::OpenAndPrepare() {
             case AreaLoop::Done:
                 break;
             case AreaLoop::Stopped:
+            case AreaLoop::DeviceFailed:
                 return 0;
             case AreaLoop::Failed:
                 return -1;
@@ -258,7 +259,7 @@ CDevicePrep::AreaLoop CDevicePrep::prepare_area_loop() {
         }
         if (r == -1) {
             (void)dlg.ReportDeviceFailure();
-            return AreaLoop::Stopped;
+            return AreaLoop::DeviceFailed;
         }
         if (m_device.Reopen() != 1) {
             dlg.restart_requested = true;
@@ -587,11 +588,11 @@ bool CDevicePrep::RecalibrateDevice() {
         return false;
     }
     if (user_area_valid) {
+        // A failed device or three failed tries also ask for a restart here.
         const AreaLoop loop = prepare_area_loop();
-        if (loop != AreaLoop::Done) {
-            if (loop == AreaLoop::Failed) (void)dlg.ReportDeviceFailure();
-            return false;
-        }
+        if (loop == AreaLoop::DeviceFailed) dlg.restart_requested = true;
+        if (loop == AreaLoop::Failed) (void)dlg.ReportDeviceFailure();
+        if (loop != AreaLoop::Done) return false;
     }
     m_clock.sleep_ms(BEFORE_READING_MS);
     stage(5);
@@ -715,6 +716,19 @@ bool CDevicePrep::RunAlignmentSteps() {
             (void)dlg.UpdateTrayIcon(dlg.resource("TrayDeviceWarning.ico"), TRAY_ICON | TRAY_BALLOON, nullptr,
                                      std::u16string(), BalloonKind::Warning);
         }
+        return false;
+    }
+
+    // Samples the device cannot have seen (mouse clicks in screen pixels past its camera image) would be
+    // stored, and the next start would find no usable list: the old calibration stays.
+    const DeviceProfileValues& profile = m_profile.values();
+    const bool in_range = std::all_of(samples.begin(), samples.begin() + n, [&](const engine::PixelPoint& p) {
+        return p.x >= 0 && p.y >= 0 && p.x <= profile.device_width && p.y <= profile.device_height;
+    });
+    if (!in_range) {
+        dlg.restart_requested = true;
+        if (OpenAndPrepare() == -1) dlg.ReportDeviceFailureOrRetry();
+        (void)dlg.ShowWarningBalloon(-2);
         return false;
     }
 

@@ -119,7 +119,7 @@ public:
     engine::CTouchDevice& device() { return m_device; }
 
 private:
-    enum class AreaLoop { Done, Stopped, Failed };
+    enum class AreaLoop { Done, Stopped, DeviceFailed, Failed };
     AreaLoop prepare_area_loop();
     int start_reading();
     void stop_threads_if_running();

@@ -1,5 +1,6 @@
 #include "devshell/app/device_app.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,8 @@
 #include "devshell/main_dlg.h"
 #include "devshell/settings.h"
 #include "devshell/shell_messages.h"
+#include "engine/class_list.h"
+#include "engine/output/foreground_snapshot.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/hid.h"
@@ -23,11 +26,15 @@
 #include "platform/qt/screens.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/system_events.h"
+#include "platform/registry.h"
+#include "platform/xinput/foreground_window.h"
 #include "platform/xinput/pointer_output.h"
 #include "tools/simdevice/sim_touch_device.h"
 
 namespace devshell {
 namespace {
+
+constexpr platform::TickMs FOREGROUND_POLL_MS = 200;
 
 // A simulated device as it leaves the factory: its memory holds a 3 x 3 calibration in column-snake
 // order, and its light test finds nothing.
@@ -42,6 +49,24 @@ void set_up_simulated_device(sim::SimTouchDevice& device) {
         for (int r = 0; r < 3; ++r) s.rom[slot++] = {xs[c], ys[c % 2 == 0 ? r : 2 - r]};
     device.set_state(s);
     device.set_mode(sim::ReportMode::Poll);
+}
+
+// The simulated camera sees the desktop shrunk into the middle of its 800 x 600 image, the way its
+// calibrated memory says. A click at a screen position becomes a short, steady touch there.
+bool touch_simulated_device(sim::SimTouchDevice& device, int x, int y) {
+    int right = 0, bottom = 0;
+    for (const platform::qt::ScreenRect& s : platform::qt::screens()) {
+        right = std::max(right, s.right);
+        bottom = std::max(bottom, s.bottom);
+    }
+    if (right <= 0 || bottom <= 0) return false;
+    const int cx = 100 + x * 600 / right;
+    const int cy = 75 + y * 450 / bottom;
+    constexpr int REPORTS = 8;
+    for (int i = 0; i < REPORTS; ++i)
+        device.push_point(
+            sim::point_frame(0x10, static_cast<std::uint16_t>(cx * 8), static_cast<std::uint16_t>(cy * 8)));
+    return true;
 }
 
 std::vector<engine::MonitorInfo> desktop_monitors() {
@@ -103,7 +128,30 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     services.loop = &loop;
     services.main_window = window;
     services.pointer = pointer.get();
+    // The output switch: touch or mouse by the class of the window in front, which the UI thread looks
+    // up a few times a second for the engine's threads.
+    CClassList class_list(folder);
+    (void)class_list.Load();
+    engine::CForegroundSnapshot foreground;
+    const std::unique_ptr<platform::ForegroundSource> front = platform::open_x11_foreground();
+    struct ForegroundWatch final : platform::MessageHandler {
+        engine::CForegroundSnapshot* snapshot = nullptr;
+        platform::ForegroundSource* source = nullptr;
+        void on_message(const platform::Message& m) override {
+            if (m.msg == platform::WM_TIMER && source) snapshot->refresh(*source);
+        }
+    } watch;
+    watch.snapshot = &foreground;
+    watch.source = front.get();
+    const platform::WindowId watch_window = loop.add_window(watch);
+    loop.set_timer(watch_window, 1, FOREGROUND_POLL_MS);
+    // Press-and-hold is another system's setting; here it is kept in memory only.
+    platform::MemoryRegistry touch_hold;
+
     engine::CTouchDevice device(profile, cmos, *backend, services);
+    device.SetClassList(&class_list);
+    device.SetForegroundSource(&foreground);
+    device.SetTouchHoldRegistry(&touch_hold);
     device.set_monitors(desktop_monitors());
     CDevicePrep prep(device, profile, platform::SteadyClock::instance());
     prep.set_monitor_source(desktop_monitors);
@@ -113,6 +161,10 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     dialog.set_window(window);
     forward.target = &dialog;
     QtAlignmentUi alignment_ui(loop, dialog);
+    if (simulated)
+        alignment_ui.click_as_touch = [simulated](int x, int y) {
+            return touch_simulated_device(*simulated, x, y);
+        };
     prep.attach(dialog, &alignment_ui);
 
     const std::filesystem::path settings_file = resolve_settings_file(folder);
@@ -164,6 +216,8 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     assistant.reset();
     dialog.DestroyWindow();
     dialog.write_settings();
+    loop.kill_timer(watch_window, 1);
+    loop.remove_window(watch_window);
     loop.remove_window(window);
     return 0;
 }

@@ -67,7 +67,10 @@ int QtAlignmentUi::run_window(const std::vector<engine::PixelPoint>& targets, co
                                          m_dialog.resource("MyPaint.bmp").string()};
     const std::u16string prompt = light_found ? m_dialog.lang().text("IDS_LIGHTONSCRREN") : std::u16string();
     platform::qt::AlignInput input;
-    input.left_up = [&dlg](int x, int y) { dlg.OnLButtonUp(x, y); };
+    input.left_up = [this, &dlg, &area](int x, int y) {
+        if (click_as_touch && click_as_touch(area.left + x, area.top + y)) return;
+        dlg.OnLButtonUp(x, y);
+    };
     input.right_up = [&dlg] { dlg.OnRButtonUp(); };
     input.escape = [&dlg] { dlg.OnEscape(); };
     platform::qt::AlignWindow on_screen({area.left, area.top, area.right, area.bottom}, pictures, prompt,

@@ -16,6 +16,10 @@ public:
                    std::vector<engine::PixelPoint>& samples) override;
     void program_error(const std::u16string& caption) override;
 
+    // When set, a left click at a screen position is handed to it first; true means the device reports
+    // the touch itself (the simulated device), so the click is no sample of its own.
+    std::function<bool(int, int)> click_as_touch;
+
 private:
     platform::qt::QtMessageLoop& m_loop;
     CMainDlg& m_dialog;

@@ -32,6 +32,8 @@ struct PlayedUi final : AlignmentUi {
     bool light_prompt = false;
     std::vector<std::u16string> errors;
     std::vector<engine::PixelPoint> played;  // device positions, per target
+    engine::PixelRect window_area;
+    std::vector<engine::PixelPoint> window_targets;
 
     explicit PlayedUi(PrepRig& r) : rig(r) {}
     int run_wizard() override {
@@ -45,6 +47,8 @@ struct PlayedUi final : AlignmentUi {
                    std::vector<engine::PixelPoint>& samples) override {
         ++windows;
         light_prompt = light;
+        window_area = area;
+        window_targets = targets;
         NullCanvas canvas;
         CAlignScreenDlg dlg(rig.loop, canvas, targets, area);
         dlg.set_window(rig.loop.add_window(dlg));
@@ -193,6 +197,15 @@ TEST(Alignment, FailedSendKeepsTheOldCalibration) {
     EXPECT_EQ(a.rig.last_tip(), "Gone");
 }
 
+TEST(Alignment, ClicksInScreenPixelsDoNotReplaceADevicesCalibration) {
+    AlignRig a;
+    a.ui.play = Play::Clicks;  // screen pixels up to 1920: past the 800 x 600 camera image
+    EXPECT_FALSE(a.run());
+    a.expect_old_calibration_kept();
+    EXPECT_EQ(a.rig.last_balloon(), "Align again");
+    EXPECT_TRUE(a.rig.reading());
+}
+
 TEST(Alignment, WithoutADeviceClicksAreThePoints) {
     AlignRig a;
     // Closed first, so no loss report from a reading thread arrives (and closes the window) meanwhile.
@@ -240,6 +253,25 @@ TEST(Alignment, ProfileWithoutAGridSizeIsAProgramError) {
     ASSERT_EQ(a.ui.errors.size(), 1u);
     EXPECT_EQ(utf16_to_utf8(a.ui.errors[0]), "Touch");
     EXPECT_EQ(a.ui.windows, 0);
+}
+
+TEST(Alignment, SecondMonitorModeAlignsOnTheSecondMonitor) {
+    AlignRig a;
+    const engine::MonitorInfo two[] = {{{0, 0, 1920, 1080}, true}, {{1920, 0, 3200, 1024}, false}};
+    a.rig.device->set_monitors(two);
+    a.rig.dlg->settings().display_mode = 2;
+    a.rig.prep->ClosePort();
+    a.rig.backend.pull();
+    a.ui.play = Play::Clicks;
+    EXPECT_TRUE(a.run());
+    EXPECT_EQ(a.ui.window_area.left, 1920);
+    EXPECT_EQ(a.ui.window_area.right, 3200);
+    ASSERT_EQ(a.ui.window_targets.size(), 9u);
+    for (const engine::PixelPoint& t : a.ui.window_targets) {
+        EXPECT_GT(t.x, 1920);
+        EXPECT_LT(t.x, 3200);
+        EXPECT_LT(t.y, 1024);
+    }
 }
 
 TEST(Alignment, TrayCommandRunsIt) {

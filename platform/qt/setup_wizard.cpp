@@ -1,10 +1,12 @@
 #include "platform/qt/setup_wizard.h"
 
+#include <QBitmap>
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -51,6 +53,15 @@ public:
         const int y = screen.top() + (screen.height() - size.height()) / 2;
         const int x = left ? screen.left() : screen.right() + 1 - size.width();
         setGeometry(QRect(QPoint(x, y), size));
+        // Shaped to its glyphs, so it shows no box where the desktop has no compositor.
+        QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter p(&shape);
+        p.setFont(arrow_font());
+        p.setPen(Qt::black);
+        p.drawText(shape.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.end();
+        setMask(QBitmap::fromImage(shape.createAlphaMask()));
     }
 
 protected:

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# End-to-end check of the screen alignment on a real X display: touchhost --simulate, the tray menu's
+# first item opens the alignment window over the whole screen with the anchor on the first target (5 % in,
+# 7 % down; screenshot), a click there moves it on; the simulated device turns each click into a touch,
+# so nine clicks align the screen and the settings keep what the device saw. Escape closes a second run.
+# Usage: align_e2e.sh <stage folder> [folder for the screenshots]
+set -uo pipefail
+stage="$1"
+shots="${2:-/tmp}"
+for tool in Xvfb openbox trayer xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
+
+mkdir -p "$work/app/Inkmere" "$work/run"
+chmod 700 "$work/run"
+cp -r "$stage/touchhost" "$stage/Lang" "$stage/res" "$work/app/"
+printf '[System Config]\nLanguage=2\n' > "$work/app/ini.config"
+printf '#!/bin/sh\nexec sleep 300\n' > "$work/app/Inkmere/Inkmere"
+chmod +x "$work/app/Inkmere/Inkmere"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true --transparent false \
+  --tint 0x303030 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$work/log" 2>&1 &
+app=$!
+pids+=($app)
+
+windows() { xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}'; }
+icon=""
+for _ in $(seq 100); do
+  icon="$(windows | awk '{split($1,s,"x"); if (s[1] < 64) print}' | head -n1)"
+  [ -n "$icon" ] && break
+  sleep 0.1
+done
+[ -n "$icon" ] || fail "no tray icon appeared"
+read -r size pos <<<"$icon"
+w="${size%%x*}"; h="${size#*x}"; h="${h%%+*}"; pos="${pos#+}"; x="${pos%%+*}"; y="${pos#*+}"
+sleep 1  # the preparation
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+menu=""
+for _ in $(seq 50); do
+  menu="$(windows | awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] < 1000) print}' | head -n1)"
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+[ -n "$menu" ] || fail "a left click opened no menu"
+read -r msize mpos <<<"$menu"
+mw="${msize%%x*}"; mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+xdotool mousemove $((mx + mw / 2)) $((my + 10)) click 1
+
+# The window covers the screen; the anchor's ring is drawn around the first target.
+found=""
+for _ in $(seq 50); do
+  found="$(windows | awk '$1 ~ /^1280x800/' | head -n1)"
+  [ -n "$found" ] && break
+  sleep 0.1
+done
+[ -n "$found" ] || fail "no alignment window over the screen"
+sleep 1.5
+import -window root "$shots/touchhost-align-1.png"
+red() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)]" info:; }
+[ "$(red "$shots/touchhost-align-1.png" 40 56)" = "208,32" ] || fail "the anchor is not on the first target"
+[ "$(red "$shots/touchhost-align-1.png" 64 32)" = "208,32" ] || fail "the anchor is not on the first target"
+
+# A click on the target takes it; the anchor moves down to the second one (5 % in, 50 % down).
+xdotool mousemove 64 56 click 1
+sleep 1.5
+import -window root "$shots/touchhost-align-2.png"
+[ "$(red "$shots/touchhost-align-2.png" 40 400)" = "208,32" ] || fail "the anchor did not move to the second target"
+
+# The other eight targets, in column-snake order; the window then closes by itself.
+for t in "64 400" "64 744" "640 744" "640 400" "640 56" "1216 56" "1216 400" "1216 744"; do
+  set -- $t
+  xdotool mousemove "$1" "$2" click 1
+  sleep 1.2
+done
+for _ in $(seq 50); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
+[ -z "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "nine touches did not end the alignment"
+
+# Once more, and Escape.
+open_alignment() {
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  sleep 0.8
+  local m
+  m="$(windows | awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] < 1000) print}' | head -n1)"
+  [ -n "$m" ] || fail "the menu did not open again"
+  read -r msize mpos <<<"$m"
+  mw="${msize%%x*}"; mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+  xdotool mousemove $((mx + mw / 2)) $((my + 10)) click 1
+  for _ in $(seq 50); do [ -n "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
+}
+open_alignment
+[ -n "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "no second alignment window"
+sleep 1
+xdotool key Escape
+for _ in $(seq 50); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
+[ -z "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "Escape did not close the alignment window"
+kill -0 "$app" 2>/dev/null || fail "the program ended"
+
+kill -TERM "$app"
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+grep -q 'Fail' "$work/log" && fail "a preparation step failed"
+# The simulated camera saw the first target at (130, 106) and the last at (670, 493).
+grep -q '^X0=130$' "$work/app/ini.config" && grep -q '^Y0=106$' "$work/app/ini.config" &&
+  grep -q '^X8=670$' "$work/app/ini.config" && grep -q '^Y8=493$' "$work/app/ini.config" ||
+  fail "the settings do not hold the new calibration"
+echo "PASS: alignment window, anchor on the targets, nine touches stored, Escape (screenshots $shots/touchhost-align-*.png)"
