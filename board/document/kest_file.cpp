@@ -48,7 +48,7 @@ int kest_file::init() {
     m_pages = std::make_unique<kest_file_data>(this, m_setup.screen_width, m_setup.screen_height);
     m_pages->set_codecs(m_setup.codecs);
     if (m_view) m_view->set_page_size(m_setup.screen_width, m_setup.screen_height);
-    m_undo = std::make_unique<undo_manager>();
+    m_undo = std::make_unique<undo_manager>(m_setup.undo_total_limit, m_setup.undo_capacity);
     m_live = true;
     new_document();
     return 1;
@@ -58,7 +58,7 @@ void kest_file::attach_window(platform::WindowId window) {
     if (m_view) m_view->attach(window);
     if (!m_live) return;
     check_selection();
-    m_undo = std::make_unique<undo_manager>();
+    m_undo = std::make_unique<undo_manager>(m_setup.undo_total_limit, m_setup.undo_capacity);
     m_pages->fit_screen();
     m_dirty = true;
 }
@@ -66,7 +66,7 @@ void kest_file::attach_window(platform::WindowId window) {
 void kest_file::new_document() {
     if (!m_live) return;
     check_selection();
-    m_undo = std::make_unique<undo_manager>();
+    m_undo = std::make_unique<undo_manager>(m_setup.undo_total_limit, m_setup.undo_capacity);
     m_pages->new_document();
     m_dirty = false;
     post_replaced();
@@ -75,7 +75,7 @@ void kest_file::new_document() {
 int kest_file::open(const char* path) {
     if (!m_live) return 0;
     check_selection();
-    m_undo = std::make_unique<undo_manager>();
+    m_undo = std::make_unique<undo_manager>(m_setup.undo_total_limit, m_setup.undo_capacity);
     // A path that does not exist leaves the pages as they were, and with them their unsaved state.
     std::error_code ec;
     const bool exists = path && *path && std::filesystem::exists(path, ec);

@@ -22,6 +22,9 @@ struct document_setup {
     // Language-file text of section "file" by key ("zoomin", "zoomout"); null gives empty templates.
     std::function<std::string(const char* key)> file_text;
     picture_codecs codecs = raster_picture_codecs();
+    // The undo store's budget: steps kept over all pages, and per page.
+    int undo_total_limit = UNDO_TOTAL_LIMIT;
+    int undo_capacity = UNDO_RING_CAPACITY;
 };
 
 class kest_file : public page_list_owner {

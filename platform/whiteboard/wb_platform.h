@@ -148,6 +148,21 @@ public:
     virtual bool send_to_running(const InstanceRequest& request) = 0;
     // In the owner: requests arrive here, on the UI thread.
     virtual void on_request(std::function<void(const InstanceRequest&)> handler) = 0;
+
+    // Hands the running instance a request and waits until it has been handled, with no time limit
+    // (the running program may be asking its user). `result` gets the handler's answer, 0 when the
+    // running program ended before it answered. False when none runs.
+    virtual bool call_running(const InstanceRequest& request, std::intptr_t* result) {
+        if (result) *result = 0;
+        return send_to_running(request);
+    }
+    // True while another instance answers on the class's channel.
+    virtual bool running() { return false; }
+    // In the owner: requests of call_running arrive here and are answered with the result; without
+    // this handler they go to on_request's and are answered with 0.
+    virtual void on_call(std::function<std::intptr_t(const InstanceRequest&)> handler) {
+        on_request([handler = std::move(handler)](const InstanceRequest& r) { handler(r); });
+    }
 };
 
 struct FontSpec {

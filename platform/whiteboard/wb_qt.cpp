@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QRegion>
 #include <QScreen>
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "platform/debug_log.h"
 #include "platform/whiteboard/wb_keys.h"
@@ -424,12 +426,7 @@ public:
 
     bool send_to_running(const InstanceRequest& request) override {
         QLocalSocket socket;
-        socket.connectToServer(m_name);
-        if (!socket.waitForConnected(1000)) return false;
-        const std::string line = std::to_string(request.msg) + " " + std::to_string(request.wparam) + " " +
-                                 std::to_string(request.lparam) + "\n";
-        socket.write(line.c_str(), static_cast<qint64>(line.size()));
-        const bool written = socket.waitForBytesWritten(1000);
+        const bool written = write_request(socket, request, false);
         socket.disconnectFromServer();
         return written;
     }
@@ -438,7 +435,45 @@ public:
         m_handler = std::move(handler);
     }
 
+    bool call_running(const InstanceRequest& request, std::intptr_t* result) override {
+        if (result) *result = 0;
+        QLocalSocket socket;
+        if (!write_request(socket, request, true)) return false;
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(-1)) return true;  // it ended without answering
+        const QByteArray answer = socket.readLine(64).trimmed();
+        std::intptr_t value = 0;
+        auto r = std::from_chars(answer.constData(), answer.constData() + answer.size(), value);
+        if (result && r.ec == std::errc()) *result = value;
+        socket.disconnectFromServer();
+        return true;
+    }
+
+    bool running() override {
+        if (m_server) return false;
+        QLocalSocket socket;
+        socket.connectToServer(m_name);
+        const bool connected = socket.waitForConnected(1000);
+        socket.abort();
+        return connected;
+    }
+
+    void on_call(std::function<std::intptr_t(const InstanceRequest&)> handler) override {
+        m_call_handler = std::move(handler);
+    }
+
 private:
+    // Connects and writes the request line; with `answer` a trailing 1 asks for an answer line once
+    // the request has been handled.
+    bool write_request(QLocalSocket& socket, const InstanceRequest& request, bool answer) {
+        socket.connectToServer(m_name);
+        if (!socket.waitForConnected(1000)) return false;
+        const std::string line = std::to_string(request.msg) + " " + std::to_string(request.wparam) + " " +
+                                 std::to_string(request.lparam) + (answer ? " 1\n" : "\n");
+        socket.write(line.c_str(), static_cast<qint64>(line.size()));
+        return socket.waitForBytesWritten(1000);
+    }
+
     void accept() {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -458,8 +493,29 @@ private:
             auto r2 = std::from_chars(r1.ptr + 1, end, request.wparam);
             if (r2.ec != std::errc() || r2.ptr == end) continue;
             auto r3 = std::from_chars(r2.ptr + 1, end, request.lparam);
-            if (r3.ec != std::errc() || r3.ptr != end) continue;  // anything malformed is dropped
-            if (m_handler) m_handler(request);
+            if (r3.ec != std::errc()) continue;
+            const bool call = r3.ptr != end;
+            if (call && std::string_view(r3.ptr, static_cast<std::size_t>(end - r3.ptr)) != " 1")
+                continue;  // anything malformed is dropped
+            if (!call) {
+                if (m_handler)
+                    m_handler(request);
+                else if (m_call_handler)
+                    m_call_handler(request);
+                continue;
+            }
+            // The handler may run a nested loop (a question to the user) that sees the peer go.
+            QPointer<QLocalSocket> guard(socket);
+            std::intptr_t value = 0;
+            if (m_call_handler)
+                value = m_call_handler(request);
+            else if (m_handler)
+                m_handler(request);
+            if (!guard || guard->state() != QLocalSocket::ConnectedState) return;
+            const std::string answer = std::to_string(value) + "\n";
+            guard->write(answer.c_str(), static_cast<qint64>(answer.size()));
+            guard->flush();
+            return;
         }
         // A peer that never ends its line is not kept waiting on.
         if (socket->bytesAvailable() > 256) socket->abort();
@@ -469,6 +525,7 @@ private:
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void(const InstanceRequest&)> m_handler;
+    std::function<std::intptr_t(const InstanceRequest&)> m_call_handler;
 };
 
 // ---- fonts

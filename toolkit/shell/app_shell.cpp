@@ -17,6 +17,7 @@
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
 #include "toolkit/panels/kest_winbody.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace wb = platform::wb;
 
@@ -276,16 +277,29 @@ void handle_instance_request(const wb::InstanceRequest& r) {
     }
 }
 
+// The same, run before the second start is answered: 1 while the window lives on.
+std::intptr_t answer_instance_request(const wb::InstanceRequest& r) {
+    if (!window()) return 0;
+    if (r.msg == wb::WM_CLOSE || r.msg == WM_BOARD_SETMODE)
+        window()->send(r.msg, r.wparam != 0 ? 1 : 0, 0);
+    else
+        handle_instance_request(r);
+    return window() && window()->is_alive() ? 1 : 0;
+}
+
 int app_init_instance() {
     wb::System* system = system_();
     if (!system) return 0;
-    g_instance = system->single_instance(APP_WINDOW_CLASS);
+    g_instance = system->single_instance(app_var().window_class);
     if (!g_instance->claim()) {
         g_instance->send_to_running(wb::InstanceRequest{0, 0, 0});
         g_instance.reset();
         return 0;
     }
-    g_instance->on_request(handle_instance_request);
+    if (app_var().answered_requests)
+        g_instance->on_call(answer_instance_request);
+    else
+        g_instance->on_request(handle_instance_request);
     if (!app_load_config()) return 0;
     if (!app_create_objects()) {
         app_exit_cleanup();
@@ -316,6 +330,7 @@ raster::packed_dib* app_back_buffer() {
 // ---- command line
 
 int app_parse_command_line(const std::string& text) {
+    if (app_var().parse_command_line) return app_var().parse_command_line(text);
     if (text.empty()) return 1;
     const bool lan = text.find("-lan") != std::string::npos;
     const bool close = text.find("-close") != std::string::npos;
@@ -328,7 +343,7 @@ int app_parse_command_line(const std::string& text) {
     }
     if (close && system) {
         // Closes the running instance without its exit question; ends quietly when there is none.
-        auto instance = system->single_instance(APP_WINDOW_CLASS);
+        auto instance = system->single_instance(app_var().window_class);
         instance->send_to_running(wb::InstanceRequest{wb::WM_CLOSE, 0, 0});
     }
     return 0;
@@ -363,7 +378,9 @@ int app_load_config() {
     app_resolve(g_config.work_folder, sizeof g_config.work_folder, "W", 0);
 
     char value[APP_REG_VALUE_CHARS];
-    if (app_read_config("WHITE", value, sizeof value)) {
+    if (!app_var().config_values) {
+        g_config.ppt_hide = 0;
+    } else if (app_read_config("WHITE", value, sizeof value)) {
         const int white = parse_int(value, -1);
         if (white == 0)
             g_config.white = 0;
@@ -372,8 +389,10 @@ int app_load_config() {
         else if (white == 2)
             g_config.white = 0, g_config.start_full_panel = 1;
     }
-    if (app_read_config("PPT_HIDE", value, sizeof value)) g_config.ppt_hide = parse_int(value, 0) != 0;
-    if (app_read_config("COLOR_SAME", value, sizeof value)) g_config.color_same = parse_int(value, 0) != 0;
+    if (app_var().config_values && app_read_config("PPT_HIDE", value, sizeof value))
+        g_config.ppt_hide = parse_int(value, 0) != 0;
+    if (app_var().config_values && app_read_config("COLOR_SAME", value, sizeof value))
+        g_config.color_same = parse_int(value, 0) != 0;
 
     auto* texts = new app_xmlobj;
     if (texts->load(path)) {
@@ -382,7 +401,7 @@ int app_load_config() {
         delete texts;
         platform::debug_output("quillbox: the language file does not load; running without texts");
     }
-    app_text(g_config.title, sizeof g_config.title, "app", "appname");
+    app_text(g_config.title, sizeof g_config.title, "app", app_var().title_key);
 
     g_config.app_active = g_config.window_active = g_config.cursor_shown = true;
     app_ui().modal = false;
@@ -396,7 +415,8 @@ int app_load_config() {
     app_make_role_fonts(base);
 
     char temp[APP_PATH_CHARS];
-    if (app_resolve(temp, sizeof temp, "Wtemp", 0) && app_path_exists(temp, sizeof temp))
+    if (app_var().empty_temp_folder && app_resolve(temp, sizeof temp, "Wtemp", 0) &&
+        app_path_exists(temp, sizeof temp))
         app_empty_folder(temp);
     join(g_config.save_folder, sizeof g_config.save_folder, g_config.work_folder, "save");
     join(g_config.background_folder, sizeof g_config.background_folder, g_config.work_folder, "background");
@@ -413,11 +433,13 @@ void app_text(char* buffer, std::size_t size, const char* section, const char* k
 
 void app_read_settings() {
     g_settings = app_settings{};
-    g_settings.white_board = g_config.white;
+    g_settings.white_board =
+        app_var().start_white >= 0 ? (app_var().start_white != 0 ? 1 : 0) : g_config.white;
     g_settings.pen_sets[0].words[5] = 0x000000;
     g_settings.pen_sets[1].words[5] = 0x0000FF;
     for (int i = 0; i < 16; ++i)
         g_settings.recent[i].words[5] = static_cast<std::int32_t>(RECENT_DEFAULTS[i]);
+    if (!app_var().registry_settings) return;
     char key[APP_PATH_CHARS + APP_REG_VALUE_CHARS];
     settings_key(key, sizeof key);
     char value[APP_REG_VALUE_CHARS];
@@ -442,6 +464,10 @@ void app_read_settings() {
 }
 
 void app_write_settings() {
+    if (!app_var().registry_settings) {
+        g_settings = app_settings{};
+        return;
+    }
     char key[APP_PATH_CHARS + APP_REG_VALUE_CHARS];
     settings_key(key, sizeof key);
     auto rgb_text = [](app_colorref c, char* out, std::size_t size) {
@@ -643,7 +669,7 @@ int app_autosave_name(char* buffer, std::size_t size, int temporary) {
 
 int app_save_temporary() {
     board::kest_file* doc = g_globals.document;
-    if (!doc || !doc->dirty()) return 0;
+    if (!doc || !doc->dirty() || !app_var().document_writer) return 0;
     char path[APP_PATH_CHARS];
     if (!app_autosave_name(path, sizeof path, 1)) return 0;
     return doc->save(path) ? 1 : 0;
@@ -754,6 +780,8 @@ int app_create_objects() {
     setup.screen_width = app_screen_size().width;
     setup.screen_height = app_screen_size().height;
     setup.file_text = file_text;
+    if (app_var().undo_total_limit > 0) setup.undo_total_limit = app_var().undo_total_limit;
+    if (app_var().undo_capacity > 0) setup.undo_capacity = app_var().undo_capacity;
     m.document = std::make_unique<board::kest_file>(std::move(setup));
     if (!m.document->init()) {
         platform::debug_output("quillbox: the document could not be made");
@@ -822,7 +850,7 @@ int app_create_main_window() {
     wb::System* system = system_();
     if (!system) return 0;
     wb::WindowOptions options;
-    options.window_class = APP_WINDOW_CLASS;
+    options.window_class = app_var().window_class;
     options.title = g_config.title;
     options.full_screen = true;
     g_window = system->create_window(g_proc, options);
@@ -841,7 +869,7 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
     switch (msg) {
         case wb::WM_CREATE:
             if (window()) {
-                window()->set_timer(TIMER_FRAME, 30);
+                window()->set_timer(TIMER_FRAME, app_var().frame_timer_ms);
                 if (g_config.ppt_hide) window()->set_timer(TIMER_SLIDESHOW, 200);
             }
             app_on_create();

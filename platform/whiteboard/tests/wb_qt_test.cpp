@@ -171,6 +171,47 @@ TEST(QtSystem, SingleInstanceRefusesASecondClaimAndForwardsRequests) {
     EXPECT_FALSE(unrelated->send_to_running({0, 0, 0}));
 }
 
+TEST(QtSystem, ACallToTheRunningInstanceReturnsOnceItsRequestRanWithTheAnswer) {
+    const std::string run = std::to_string(std::random_device{}());
+    auto first = qt().single_instance("WB_TEST_CALL_" + run);
+    auto second = qt().single_instance("WB_TEST_CALL_" + run);
+    ASSERT_TRUE(first->claim());
+    EXPECT_FALSE(first->running());  // the owner does not see itself
+    EXPECT_TRUE(second->running());
+    std::vector<InstanceRequest> posted;
+    std::atomic<int> handled{0};
+    first->on_request([&](const InstanceRequest& r) { posted.push_back(r); });
+    first->on_call([&](const InstanceRequest& r) {
+        ++handled;
+        return static_cast<std::intptr_t>(r.wparam) + 40;
+    });
+    std::atomic<bool> done{false};
+    std::atomic<bool> called{false};
+    std::intptr_t answer = 0;
+    std::atomic<int> handled_at_return{-1};
+    std::thread starter([&] {
+        called = second->call_running({WM_CLOSE, 2, 0}, &answer);
+        handled_at_return = handled.load();
+        done = true;
+    });
+    ASSERT_TRUE(spin_until([&] { return done.load(); }));
+    starter.join();
+    EXPECT_TRUE(called.load());
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(handled_at_return.load(), 1);
+    EXPECT_TRUE(posted.empty());
+    // A request without an answer still goes to the other handler.
+    std::thread poster([&] { second->send_to_running({0, 0, 0}); });
+    ASSERT_TRUE(spin_until([&] { return !posted.empty(); }));
+    poster.join();
+    // Nobody runs under another name.
+    auto unrelated = qt().single_instance("WB_TEST_CALL_OTHER_" + run);
+    EXPECT_FALSE(unrelated->running());
+    std::intptr_t none = 7;
+    EXPECT_FALSE(unrelated->call_running({0, 0, 0}, &none));
+    EXPECT_EQ(none, 0);
+}
+
 TEST(QtSystem, CursorCountStaysBalanced) {
     EXPECT_EQ(qt().show_cursor(false), -1);
     EXPECT_EQ(qt().show_cursor(false), -2);

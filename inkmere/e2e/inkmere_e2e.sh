@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# End-to-end check of Inkmere on a real X display with real processes: "-white" starts a board on a
+# white page (screenshot); a second start with "-screen" hands the running board the desktop mode and
+# ends (screenshot); a start without options only shows the running board, which keeps its mode;
+# "-close" ends the running board; "-close -white" starts a new white board once the old one closed.
+# Usage: inkmere_e2e.sh <stage folder> [folder for the screenshots]
+set -uo pipefail
+stage="$1"
+shots="${2:-/tmp}"
+for tool in Xvfb xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -x "$stage/Inkmere/Inkmere" ] || { echo "SKIP: Inkmere is not built"; exit 77; }
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; xwininfo -root >/dev/null 2>&1 || echo "  (the display $DISPLAY no longer answers)"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
+
+mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
+chmod 700 "$work/run"
+cp -r "$stage/Inkmere" "$work/app/"
+# Qt's connection to the X server fails now and then at start on this machine (the program aborts
+# before any code of ours runs); such a start is made again, every other end counts.
+cat >"$work/inkmere" <<'WRAP'
+#!/usr/bin/env bash
+child=0
+trap '[ "$child" -ne 0 ] && kill "$child" 2>/dev/null; exit 143' TERM INT
+rc=1
+for _ in 1 2 3; do
+  out="$(mktemp)"
+  "$INKMERE" "$@" >"$out" 2>&1 &
+  child=$!
+  wait "$child"
+  rc=$?
+  child=0
+  cat "$out"
+  if [ "$rc" -eq 134 ] && grep -q "could not connect to display" "$out"; then rm -f "$out"; sleep 0.2; continue; fi
+  rm -f "$out"
+  exit "$rc"
+done
+exit "$rc"
+WRAP
+chmod +x "$work/inkmere"
+export INKMERE="$work/app/Inkmere/Inkmere"
+program="$work/inkmere"
+
+export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
+
+# The test run's display when there is one (nothing else runs on it meanwhile), else a display of its
+# own with a black desktop, at a number no other server holds (other test runs share the machine's
+# display numbers, and a server found by the lowest free number may lose its socket to another).
+if ! { [ -n "${DISPLAY:-}" ] && xwininfo -root >/dev/null 2>&1; }; then
+  for _ in $(seq 10); do
+    n=$((300 + RANDOM % 600))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -br -nolisten tcp >/dev/null 2>&1 &
+    server=$!
+    pids+=($server)
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+      xwininfo -root >/dev/null 2>&1 && break 2
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$server" 2>/dev/null
+  done
+fi
+W="$(xwininfo -root 2>/dev/null | awk '/Width:/ {print $2}')"
+H="$(xwininfo -root 2>/dev/null | awk '/Height:/ {print $2}')"
+[ -n "$W" ] && [ -n "$H" ] || { echo "SKIP: no X display answers"; exit 77; }
+full="${W}x${H}+0+0"
+cx=$((W / 2)) cy=$((H / 2))
+
+pixel() {  # colour at (x, y) of the screen, as rrggbb
+  import -window root "$work/shot.png" || fail "no screenshot"
+  convert "$work/shot.png" -format "%[hex:u.p{$1,$2}]" info: | tr 'A-F' 'a-f' | cut -c1-6
+}
+wait_for_board() {  # pid
+  for _ in $(seq 100); do
+    xwininfo -root -tree | grep -q "$full" && return 0
+    kill -0 "$1" 2>/dev/null || fail "Inkmere ended at start"
+    sleep 0.1
+  done
+  fail "no full-screen window appeared"
+}
+wait_for_page() {  # colour; true once the page centre shows it
+  for _ in $(seq 50); do
+    [ "$(pixel $cx $cy)" = "$1" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+second_start() {  # options...; the exit code of a start that must end by itself
+  timeout 20 "$program" "$@" >>"$work/log" 2>&1
+}
+wait_gone() {  # pid
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+# The desktop as the screen-annotation board shows it; the white board hides it.
+desktop="$(pixel $cx $cy)"
+[ "$desktop" != "ffffff" ] || { echo "SKIP: the desktop is white"; exit 77; }
+
+"$program" -white >"$work/log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for_board "$app"
+wait_for_page ffffff || fail "-white did not start on a white page"
+cp "$work/shot.png" "$shots/inkmere_e2e_white.png"
+
+# The mode hand-over: the second process ends with code 1 once the running board took the mode.
+second_start -screen
+code=$?
+[ "$code" -eq 1 ] || fail "the -screen start ended with $code"
+kill -0 "$app" 2>/dev/null || fail "the -screen start ended the running board"
+wait_for_page "$desktop" || fail "the running board did not take the desktop as its page"
+cp "$work/shot.png" "$shots/inkmere_e2e_screen.png"
+[ "$(xwininfo -root -tree | grep -c "$full")" -eq 1 ] || fail "a second board window appeared"
+
+# A start without options shows the running board and ends; the mode stays.
+second_start
+code=$?
+[ "$code" -eq 1 ] || fail "the plain second start ended with $code"
+sleep 0.5
+[ "$(pixel $cx $cy)" = "$desktop" ] || fail "a plain second start changed the mode"
+
+second_start -white
+[ $? -eq 1 ] || fail "the -white start did not end"
+wait_for_page ffffff || fail "the running board did not take the white mode"
+
+# "-close" ends the running board; the closing start ends too.
+second_start -close
+code=$?
+[ "$code" -eq 1 ] || fail "the -close start ended with $code"
+wait_gone "$app" || fail "-close did not end the board"
+wait "$app"
+code=$?
+[ "$code" -eq 0 ] || fail "the board ended with $code"
+
+# "-close -screen" with nothing running starts a board over the desktop; "-close -white" then closes
+# it and starts a new white one in its place.
+"$program" -close -screen >>"$work/log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for_board "$app"
+wait_for_page "$desktop" || fail "-close -screen did not start over the desktop"
+"$program" -close -white >>"$work/log" 2>&1 &
+next=$!
+pids+=($next)
+wait_gone "$app" || fail "-close -white did not close the running board"
+kill -0 "$next" 2>/dev/null || fail "-close -white did not start a new board"
+wait_for_board "$next"
+wait_for_page ffffff || fail "the new board is not white"
+second_start -close
+wait_gone "$next" || fail "the last board did not close"
+
+# "-close" with no board running ends at once.
+second_start -close
+[ $? -eq 1 ] || fail "-close without a board did not end cleanly"
+echo "PASS"

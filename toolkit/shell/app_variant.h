@@ -1,0 +1,25 @@
+#pragma once
+// What sets the older whiteboard program apart from quillbox, as one object the shell consults: both
+// programs are built from the same sources, and each sets its variant before the shell starts.
+
+#include <string>
+
+struct app_variant {
+    const char* window_class = "ZRKEST_QUILLBOXMAIN";  // single-instance name as well
+    const char* title_key = "appname";                 // "app" key of the window title
+    // Takes the place of the shell's command line; 0 ends the start. Null: the shell's own.
+    int (*parse_command_line)(const std::string& text) = nullptr;
+    int frame_timer_ms = 30;         // timer 1
+    bool config_values = true;       // WHITE, PPT_HIDE and COLOR_SAME of the configuration file
+    bool registry_settings = true;   // user settings read from and written to the registry
+    bool empty_temp_folder = true;   // the temporary work folder is emptied at start
+    bool document_writer = true;     // documents and pictures can be saved
+    bool answered_requests = false;  // a second start waits until its close or mode request has run
+    int undo_total_limit = 0;        // the undo store's budget; 0: the document's own
+    int undo_capacity = 0;
+    int start_white = -1;  // the board's start mode; -1: WHITE of the configuration
+};
+
+// The variant in force (quillbox's unless set).
+const app_variant& app_var();
+void app_set_variant(const app_variant& variant);
