@@ -1,4 +1,5 @@
 #include "board/board_services.h"
+#include "board/desk/kest_copyscreen.h"
 #include "board/notify.h"
 #include "board/tools/pen_tool_classes.h"
 #include "toolkit/base/app_state.h"
@@ -30,6 +31,12 @@ public:
     }
 };
 
+// The page keys and the mode switch over the desktop: the capture of the shell.
+void capture_to_page(std::uint32_t virtual_key) {
+    if (board::kest_copyscreen* capture = app_glb().capture)
+        capture->capture_to_page(board::capture_background::Replace, virtual_key);
+}
+
 shell_queue g_queue;
 shell_answers g_answers;
 
@@ -38,6 +45,9 @@ public:
     fun_board() {
         board::set_panel_maker(&kest_make_fun_class);
         board::install_pen_tools();
+        panel_widget_services& services = panel_widgets();
+        if (!services.capture_to_page) services.capture_to_page = &capture_to_page;
+        if (!services.toggle_keyboard) services.toggle_keyboard = &app_toggle_osk;
         m_board.set_active(true);
     }
     // The shell has dropped the panel and destroyed the panels by now.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/desk/kest_copyscreen.h"
 #include "board/document/kest_file.h"
 #include "board/view/kest_file_canvas.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
@@ -115,4 +116,19 @@ TEST_F(FunPanels, AToolButtonMakesItsToolAndTheSizeButtonsGiveTheWidth) {
     EXPECT_EQ(simple->current_tool_index(), 1);
     ASSERT_NE(simple->current_tool(), nullptr);
     EXPECT_FLOAT_EQ(simple->pen_width(1), simple->sizes()->value());
+}
+
+TEST_F(FunPanels, PageDownOverTheDesktopTakesTheNextPictureIntoThePage) {
+    ASSERT_TRUE(start());
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    app_set().white_board = 0;
+    const int waited = m_system.waited_ms();
+    const app_point down = centre(full->system_buttons()->button(2).get_rect());
+    click(down.x, down.y);
+    EXPECT_EQ(m_system.waited_ms() - waited, 750);
+    ASSERT_NE(app_glb().capture, nullptr);
+    EXPECT_NE(app_glb().capture->capture(), nullptr);
+    EXPECT_EQ(window()->show_state(), wb::SHOW_STATE_NORMAL);
 }
