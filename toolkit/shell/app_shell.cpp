@@ -32,6 +32,7 @@ std::unique_ptr<wb::SingleInstance> g_instance;
 std::unique_ptr<wb::Window> g_window;
 raster::packed_dib* g_color_back = nullptr;  // the colour dialog's skin, loaded on first use
 app_mask* g_color_mask = nullptr;
+app_board_maker g_board_maker = nullptr;
 
 // On-screen keyboards of this platform; each names its window after its program.
 const char* const APP_KEYBOARDS[] = {"onboard", "florence", "matchbox-keyboard", "xvkbd"};
@@ -570,6 +571,10 @@ void app_show_system_cursor() {
     g_config.cursor_shown = true;
 }
 
+void app_set_board_maker(app_board_maker maker) {
+    g_board_maker = maker;
+}
+
 void app_set_board(std::unique_ptr<app_board> board) {
     delete g_globals.board;
     g_globals.board = board.release();
@@ -790,7 +795,7 @@ int app_create_objects() {
     }
     if (g_settings.white_board == 0 && m.capture->capture() && m.document->pages())
         m.document->pages()->set_page_background(m.capture->capture());
-    m.board_object = std::make_unique<app_board>();
+    m.board_object = g_board_maker ? g_board_maker() : std::make_unique<app_board>();
     m.panels = std::make_unique<app_win_manager>();
     auto layer = kest_make_layer_panel();
     auto fun = kest_make_fun_panel();
@@ -978,6 +983,7 @@ void app_on_paint(const app_rect& requested) {
             // The window surface is the composed back buffer on this platform.
             g_globals.panels->paint_window(buffer, buffer, update);
         }
+        if (g_globals.board) g_globals.board->paint_window(buffer, update);
     }
     if (g_globals.first_paint) {
         g_globals.first_paint = false;

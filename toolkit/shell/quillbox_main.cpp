@@ -3,6 +3,7 @@
 
 #include "platform/gfx/qt_gfx.h"
 #include "platform/whiteboard/wb_platform.h"
+#include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/shell/app_shell.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     if (!system) return 1;
     platform::gfx::QtBackend graphics;
     platform::gfx::ScopedBackend installed(&graphics);
+    app_set_board_maker(&kest_make_board);
     std::string command_line;
     for (int i = 1; i < argc; ++i) {
         if (!command_line.empty()) command_line += ' ';
