@@ -25,6 +25,9 @@ public:
     virtual raster::COLORREF pen_color() const { return 0; }
     // The colour dialog on the current pen colour set; true (and the set stored) on OK.
     virtual bool pick_pen_colours() { return false; }
+    // The board's sub-mode (0 normal, 1 while the curtain or the spotlight owns the board); on a change
+    // the shell clears its press flags, repaints everything and posts NOTIFY_BOARD_MODE.
+    virtual void set_board_sub_mode(int mode) { (void)mode; }
 };
 
 struct board_services {

@@ -284,6 +284,8 @@ int CDeviceLink::SetResolution800x600() {
     return simple_command(CMD_RESOLUTION, 0, 0, command_delay(), reply.data());
 }
 
+// Only a real open counts: "not ready yet" (-1) leaves no port, and the retries that follow would
+// otherwise write to nothing while reporting success.
 int CDeviceLink::Reopen() {
-    return Open() != 0 ? 1 : 0;
+    return Open() == 1 ? 1 : 0;
 }

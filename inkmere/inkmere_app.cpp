@@ -54,7 +54,9 @@ app_variant inkmere_variant() {
     v.empty_temp_folder = false;
     v.document_writer = false;
     v.answered_requests = true;
+    v.capture_wait_ms = 500;
     v.start_white = 0;
+    v.touch_and_pen_input = false;
     const undo_budget undo = inkmere_undo_budget(platform::physical_memory_bytes());
     v.undo_total_limit = undo.total_limit;
     v.undo_capacity = undo.capacity;

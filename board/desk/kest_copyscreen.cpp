@@ -20,7 +20,7 @@ int kest_copyscreen::capture(bool hide_board) {
     const bool window = m_host.has_main_window();
     if (window && hide_board) {
         m_host.show_main_window(false);
-        m_host.wait_ms(REPAINT_WAIT_MS);
+        m_host.wait_ms(m_hide_wait_ms);
     }
     raster::packed_dib* fresh = grab();
     if (window) m_host.show_main_window(true);
@@ -34,7 +34,7 @@ int kest_copyscreen::capture_to_page(capture_background background, std::uint32_
     if (!m_host.has_main_window()) return 0;
     m_host.show_main_window(false);
     if (virtual_key) m_host.send_key(virtual_key);
-    m_host.wait_ms(REPAINT_WAIT_MS);
+    m_host.wait_ms(m_hide_wait_ms);
     raster::packed_dib* fresh = background == capture_background::Replace ? grab() : nullptr;
     m_host.show_main_window(true);
     int result = background == capture_background::Keep ? 1 : 0;

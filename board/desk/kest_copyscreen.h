@@ -37,6 +37,8 @@ public:
     kest_copyscreen& operator=(const kest_copyscreen&) = delete;
 
     void init() { m_live = true; }
+    // How long the board stays hidden before the grab, so the windows below can repaint.
+    void set_hide_wait_ms(int milliseconds) { m_hide_wait_ms = milliseconds; }
     // Captures the screen, hiding the board first when asked. 1 on success; a failed grab keeps the
     // previous capture.
     int capture(bool hide_board);
@@ -53,6 +55,7 @@ private:
     capture_host& m_host;
     kest_file* m_document;
     bool m_live = false;
+    int m_hide_wait_ms = REPAINT_WAIT_MS;
     raster::packed_dib* m_capture = nullptr;  // owned
 };
 

@@ -86,7 +86,7 @@ int kest_file::open(const char* path) {
 }
 
 int kest_file::save(const char* path) {
-    if (!has_pages()) return 0;
+    if (!m_setup.writer || !has_pages()) return 0;
     const int result = m_pages->save_file(path);
     // Only a save that succeeded makes the document clean: the close prompt relies on the flag.
     if (result) m_dirty = false;

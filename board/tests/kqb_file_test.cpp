@@ -165,6 +165,28 @@ TEST(KqbFile, RefusedHeaders) {
     }
 }
 
+TEST(KqbFile, RecordShorterThanABitmapHeaderIsRefused) {
+    // One page whose ink record is a zlib record stored as it stands, 32 bytes: less than a header.
+    std::string bytes("\x21\x01", 2);
+    const auto put32 = [&](std::int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](std::uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+    for (std::int32_t v : {24, 16, 0, 1}) put32(v);
+    put32(1);                             // shown
+    bytes.append("\x00\x00\x80\x3f", 4);  // opacity 1.0
+    put16(1);                             // alpha kind
+    put32(24);
+    put32(16);
+    put16(0xFFFC);
+    put32(32);
+    put32(32);
+    bytes.append(32, '\x28');
+    TempDir dir;
+    const std::string path = dir.file("short.kqb");
+    write_all(path, bytes);
+    Document d;
+    EXPECT_EQ(d.list.read_kqb(path.c_str()), 0);
+}
+
 TEST(KqbFile, EveryTruncationFailsCleanly) {
     Document a(24, 16);
     fill_sample(a);

@@ -343,6 +343,12 @@ TEST(HidPort, PassesOverOtherProductsOfTheVendorAndReportsNotReady) {
     backend.extra = {early};
     EXPECT_EQ(port.Open(), OPEN_NOT_READY);
     EXPECT_EQ(port.IsOpen(), 0);
+    // A reopen that only got "not ready" has no port to talk to, so it must not count as done.
+    platform::ManualClock clock{1'000'000};
+    TestLink link{profile, cmos, clock};
+    link.AttachPort(&port);
+    EXPECT_EQ(link.Reopen(), 0);
+    EXPECT_EQ(port.IsOpen(), 0);
 }
 
 TEST(HidPort, ANewProductIdReloadsTheProfileAndRegisterList) {

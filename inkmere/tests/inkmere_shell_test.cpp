@@ -102,8 +102,13 @@ TEST_F(InkmereShellTest, StartsOverTheDesktopWithItsOwnClassTitleAndNoSettings) 
     // The class is Inkmere's: quillbox's is still free.
     EXPECT_FALSE(m_system.single_instance(INKMERE_WINDOW_CLASS)->claim());
     EXPECT_TRUE(m_system.single_instance(APP_WINDOW_CLASS)->claim());
-    // Nothing is saved: no autosave, no settings in the registry.
+    // Nothing is saved: no document or picture, no autosave, no settings in the registry.
     app_glb().document->set_modified(true);
+    for (const char* name : {"lesson.kqb", "page.jpg", "page.bmp"}) {
+        EXPECT_EQ(app_glb().document->save((m_root / name).c_str()), 0) << name;
+        EXPECT_FALSE(fs::exists(m_root / name)) << name;
+    }
+    EXPECT_TRUE(app_glb().document->dirty());
     EXPECT_EQ(app_save_temporary(), 0);
     app_finish();
     const std::string key = std::string(APP_REG_BASE_KEY) + "InkmereTest";
@@ -117,7 +122,9 @@ TEST_F(InkmereShellTest, WhiteStartsOnAWhitePageAndTheModeMessageSwitches) {
     EXPECT_EQ(page_pixel(), 0xFFFFFFu);
     window()->show(wb::Show::Minimize);
     const int raised = window()->raised();
+    const int waited = m_system.waited_ms();
     window()->deliver(WM_BOARD_SETMODE, 0, 0);
+    EXPECT_EQ(m_system.waited_ms() - waited, 500);  // hidden for the capture that long
     EXPECT_EQ(app_set().white_board, 0);
     EXPECT_EQ(page_pixel(), DESKTOP);
     EXPECT_EQ(window()->show_state() & 1, 1);  // shown again

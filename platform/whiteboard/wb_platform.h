@@ -15,6 +15,10 @@
 #include "platform/clock.h"
 #include "platform/message.h"
 
+namespace platform::touch {
+class InputApi;
+}
+
 namespace platform::wb {
 
 // Window messages, numbered as the system numbers them.
@@ -204,6 +208,8 @@ public:
     virtual std::unique_ptr<Window> create_window(WindowProc& proc, const WindowOptions& options) = 0;
     virtual std::unique_ptr<SingleInstance> single_instance(const std::string& window_class) = 0;
     virtual Fonts& fonts() = 0;
+    // Touch screens, device notifications and the pointer position (platform/touch); null without.
+    virtual platform::touch::InputApi* input_api() { return nullptr; }
     // Runs the message loop until quit(); returns its code.
     virtual int run() = 0;
     virtual void quit(int code) = 0;

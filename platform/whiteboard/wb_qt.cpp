@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWidget>
 #include <atomic>
 #include <charconv>
@@ -35,6 +36,7 @@
 #include <string_view>
 
 #include "platform/debug_log.h"
+#include "platform/touch/touch_qt.h"
 #include "platform/whiteboard/wb_keys.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "platform/whiteboard/wb_qt_present.h"
@@ -141,6 +143,7 @@ public:
             std::lock_guard lock(g_windows_mutex);
             g_windows[m_id] = this;
         }
+        platform::touch::qt_touch_attach(m_id, m_widget.get());
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QObject::connect(screen, &QScreen::geometryChanged, m_widget.get(),
                              [this](const QRect&) { deliver(WM_DISPLAYCHANGE, 24, 0); });
@@ -265,6 +268,7 @@ public:
         m_proc.on_message(WM_DESTROY, 0, 0);
         m_alive = false;
         m_proc.attach(nullptr);
+        platform::touch::qt_touch_detach(m_id);
         {
             std::lock_guard lock(g_windows_mutex);
             g_windows.erase(m_id);
@@ -373,6 +377,13 @@ bool BoardWidget::event(QEvent* e) {
         m_owner.run_send(*static_cast<SendEvent*>(e)->call);
         return true;
     }
+    if (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd ||
+        type == QEvent::TouchCancel) {
+        platform::touch::qt_touch_event(
+            m_owner.id(), static_cast<QTouchEvent*>(e),
+            [this](std::uint32_t m, std::uintptr_t w, std::intptr_t l) { m_owner.deliver(m, w, l); });
+        return true;
+    }
     if (type == QEvent::WindowActivate) m_owner.deliver(WM_ACTIVATE, 1, 0);
     if (type == QEvent::WindowDeactivate) m_owner.deliver(WM_ACTIVATE, 0, 0);
     return QWidget::event(e);
@@ -384,6 +395,7 @@ void BoardWidget::paintEvent(QPaintEvent* e) {
 
 void BoardWidget::mouse(std::uint32_t msg, QMouseEvent* e) {
     if (msg != WM_MOUSEMOVE && e->button() != Qt::LeftButton) return;
+    if (platform::touch::qt_mouse_from_touch(e)) return;  // the touch itself delivered it
     const QPoint p = e->position().toPoint();
     const std::uintptr_t keys = (e->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
     m_owner.deliver(msg, keys, make_point_lparam(p.x(), p.y()));
@@ -618,6 +630,7 @@ public:
     }
 
     Fonts& fonts() override { return m_fonts; }
+    platform::touch::InputApi* input_api() override { return &platform::touch::qt_input_api(); }
 
     int run() override { return QApplication::exec(); }
     void quit(int code) override { QCoreApplication::exit(code); }

@@ -23,7 +23,7 @@ fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; 
 
 mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
 chmod 700 "$work/run"
-for part in quillbox zr_conf.ini cd.lst LAN RES WORK BIN FILE GLIB MEDIA TEMP; do
+for part in quillbox libHueProbe.so zr_conf.ini cd.lst LAN RES WORK BIN FILE GLIB MEDIA TEMP; do
   [ -e "$stage/$part" ] && cp -r "$stage/$part" "$work/app/"
 done
 printf '[CONFIG]\nINI=QuillBoxE2E\nWHITE=1\nPPT_HIDE=1\nCOLOR_SAME=1\n' > "$work/app/zr_conf.ini"

@@ -1,6 +1,8 @@
 #include "board/board_services.h"
+#include "board/curtain/kest_fun_spot1.h"
 #include "board/desk/kest_copyscreen.h"
 #include "board/notify.h"
+#include "board/tools/kest_fun_draw.h"
 #include "board/tools/pen_tool_classes.h"
 #include "toolkit/base/app_state.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
@@ -45,6 +47,8 @@ public:
     fun_board() {
         board::set_panel_maker(&kest_make_fun_class);
         board::install_pen_tools();
+        board::register_shape_tools();
+        board::install_presentation_tools();
         panel_widget_services& services = panel_widgets();
         if (!services.capture_to_page) services.capture_to_page = &capture_to_page;
         if (!services.toggle_keyboard) services.toggle_keyboard = &app_toggle_osk;
@@ -57,6 +61,9 @@ public:
     int move(int x, int y) override { return sync() ? m_board.move(window(), x, y) : 0; }
     int up(int x, int y) override { return sync() ? m_board.up(window(), x, y) : 0; }
     int dblclk(int x, int y) override { return sync() ? m_board.dblclk(window(), x, y) : 0; }
+    int contact(int slot, int x, int y, int kind, int source) override {
+        return sync() ? m_board.contact(window(), slot, x, y, kind, source) : 0;
+    }
     int key(std::uint32_t key, bool down) override {
         if (!sync()) return 0;
         return down ? m_board.key_down(window(), key) : m_board.key_up(window(), key);

@@ -16,6 +16,7 @@
 #include "toolkit/base/app_state.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
+#include "toolkit/input/app_input.h"
 #include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
 
@@ -116,6 +117,34 @@ private:
 };
 shell_capture_host g_capture_host;
 
+// What the touch and coloured-pen input needs of the shell.
+class shell_input_host final : public app_input_host {
+public:
+    bool pen_tool_active() const override { return g_settings.pen_tool_active != 0; }
+    void set_pen_tool_active(bool active) override { g_settings.pen_tool_active = active ? 1 : 0; }
+    int ui_mode() const override { return g_globals.ui_mode; }
+    void contact(int source, int x, int y, int slot, int kind) override {
+        if (app_board_contact(source, x, y, slot, kind)) m_taken = true;
+    }
+    void run_notify() override {
+        const bool taken = m_taken;
+        m_taken = false;
+        if (g_globals.ui_mode != 0 && g_globals.ui_mode != 1) return;
+        if (app_notify_run() || taken) update_window_();
+    }
+    void post_notify(std::int32_t key, std::int32_t value) override { app_notify_post(key, value); }
+    platform::TickMs now() const override {
+        return system_() ? system_()->tick_count() : platform::SteadyClock::instance().now_ms();
+    }
+
+private:
+    static void update_window_() {
+        if (window()) window()->update_now();
+    }
+    bool m_taken = false;
+};
+shell_input_host g_input_host;
+
 std::string file_text(const char* key) {
     char buffer[APP_XML_VALUE_CHARS];
     app_text(buffer, sizeof buffer, "file", key);
@@ -194,6 +223,7 @@ bool app_on_close(bool ask) {
         return false;
     }
     app_attach_window(nullptr, false);
+    app_stop_input(window());
     return true;
 }
 
@@ -219,7 +249,8 @@ void app_on_timer(std::uint32_t id) {
         return;
     }
     if (id == TIMER_PEN_POLL) {
-        if (window()) window()->kill_timer(TIMER_PEN_POLL);
+        app_on_pen_poll(window());
+        app_notify_run();
         return;
     }
     if (!g_config.app_active) return;
@@ -591,6 +622,11 @@ int app_point_on_page(int x, int y, int not_on_panel) {
     return 1;
 }
 
+int app_board_contact(int source, int x, int y, int slot, int kind) {
+    if (app_ui().modal || !g_globals.ready || g_globals.board_sub_mode != 0 || !g_globals.board) return 0;
+    return g_globals.board->contact(slot, x, y, kind, source);
+}
+
 int app_mini_bar_shown() {
     return app_ui().mini_bar_shown ? 1 : 0;
 }
@@ -774,6 +810,7 @@ int app_create_objects() {
     } m;
     m.capture = std::make_unique<board::kest_copyscreen>(g_capture_host, nullptr);
     m.capture->init();
+    if (app_var().capture_wait_ms > 0) m.capture->set_hide_wait_ms(app_var().capture_wait_ms);
     if (g_settings.white_board == 0 && !m.capture->capture(false))
         platform::debug_output("quillbox: the screen could not be captured; the board starts white");
     m.desktop = std::make_unique<board::kest_desktop>();
@@ -787,6 +824,7 @@ int app_create_objects() {
     setup.file_text = file_text;
     if (app_var().undo_total_limit > 0) setup.undo_total_limit = app_var().undo_total_limit;
     if (app_var().undo_capacity > 0) setup.undo_capacity = app_var().undo_capacity;
+    setup.writer = app_var().document_writer;
     m.document = std::make_unique<board::kest_file>(std::move(setup));
     if (!m.document->init()) {
         platform::debug_output("quillbox: the document could not be made");
@@ -815,6 +853,8 @@ int app_create_objects() {
     g_queue = app_notify_queue{};
     g_globals.ready = true;
     app_ui().ready = true;
+    if (app_var().touch_and_pen_input)
+        app_create_input_state(system_(), &g_input_host, g_config.color_same != 0);
     return 1;
 }
 
@@ -833,6 +873,7 @@ void app_destroy_objects() {
     g_globals.back_buffer = nullptr;
     delete g_globals.capture;
     g_globals = app_globals{};
+    app_destroy_input_state();
     g_queue = app_notify_queue{};
     raster::dib_free(g_color_back);
     g_color_back = nullptr;
@@ -877,6 +918,7 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
                 window()->set_timer(TIMER_FRAME, app_var().frame_timer_ms);
                 if (g_config.ppt_hide) window()->set_timer(TIMER_SLIDESHOW, 200);
             }
+            app_start_input(window());
             app_on_create();
             return 0;
         case wb::WM_DESTROY:
@@ -895,6 +937,19 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
             return 0;
         case wb::WM_ACTIVATEAPP:
             app_on_activate_app(wparam != 0);
+            app_reset_trackers();
+            return 0;
+        case wb::WM_DEVICECHANGE:
+            if (!g_config.color_same) {
+                app_on_device_change(window(), wparam);
+                run();
+            }
+            return 0;
+        case platform::touch::WM_TOUCH:
+            app_on_touch(window(), wparam, lparam);
+            return 0;
+        case WM_HPR_PEN_DATA:
+            app_on_pen_message(window(), wparam, lparam);
             return 0;
         case wb::WM_DISPLAYCHANGE:
             if (window()) {

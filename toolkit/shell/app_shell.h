@@ -101,6 +101,11 @@ public:
     virtual int move(int, int) { return 0; }
     virtual int up(int, int) { return 0; }
     virtual int dblclk(int, int) { return 0; }
+    // A touch (source 0) or coloured-pen (source 1) contact: slot 0..3, kind 1 down, 2 move, 3 up, 4 evicted.
+    virtual int contact(int slot, int x, int y, int kind, int source) {
+        (void)slot, (void)x, (void)y, (void)kind, (void)source;
+        return 0;
+    }
     virtual int key(std::uint32_t, bool) { return 0; }
     virtual int timer(std::uint32_t) { return 0; }
     virtual int notify(std::int32_t, std::int32_t) { return 0; }
@@ -173,6 +178,9 @@ void app_set_board(std::unique_ptr<app_board> board);
 // `not_on_panel`, not on a visible panel.
 int app_point_on_page(int x, int y, int not_on_panel);
 int app_mini_bar_shown();
+// A contact of the touch or coloured-pen input, for the board only while no modal dialog is open, the
+// objects are made and the board sub-mode is 0. 1 when the board took it.
+int app_board_contact(int source, int x, int y, int slot, int kind);
 // Invalidates without erasing; a zoomed view grows the rectangle by the zoom factor on every side.
 void app_invalidate_view_rect(const app_rect* rect);
 // White board on: the desktop, captured with the board hidden, becomes the page background; off: a

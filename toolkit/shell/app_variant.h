@@ -17,7 +17,9 @@ struct app_variant {
     bool answered_requests = false;  // a second start waits until its close or mode request has run
     int undo_total_limit = 0;        // the undo store's budget; 0: the document's own
     int undo_capacity = 0;
-    int start_white = -1;  // the board's start mode; -1: WHITE of the configuration
+    int capture_wait_ms = 0;          // the board hidden before a screen capture; 0: the capture's own
+    int start_white = -1;             // the board's start mode; -1: WHITE of the configuration
+    bool touch_and_pen_input = true;  // touch screens, the coloured pens and device notifications
 };
 
 // The variant in force (quillbox's unless set).

@@ -4,6 +4,7 @@
 #include "platform/gfx/qt_gfx.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
+#include "toolkit/input/app_input.h"
 #include "toolkit/shell/app_shell.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
         if (!command_line.empty()) command_line += ' ';
         command_line += argv[i];
     }
+    app_set_pen_reader(app_hueprobe_reader());
     return app_main(*system, command_line);
 }

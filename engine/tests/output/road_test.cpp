@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/tests/output/output_fixture.h"
@@ -32,10 +33,14 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = 3000ms) {
     return pred();
 }
 
-void set_model(Rig& rig, const char* model) {
+// Opening the device loads its profile afresh (the simulated device has no profile file: the defaults), so
+// the values a test wants are set once it is open; the threads take them when they start.
+void open_with(Rig& rig, const char* model, float smoothing_weight = 1.0f) {
+    ASSERT_EQ(rig.device->Open(), 1);
     DeviceProfileValues v = rig.profile.values();
     v.model = model;
     v.debug_print = 0;
+    v.smoothing_weight = smoothing_weight;
     rig.profile.set_values(v);
 }
 
@@ -49,8 +54,7 @@ int screen_x(Rig& rig, float dx, float dy) {
 
 TEST(EngineRoad, StreamedStrokesBecomeTouchContacts) {
     Rig rig(1.0f, &platform::SteadyClock::instance());
-    set_model(rig, "T10");
-    ASSERT_EQ(rig.device->Open(), 1);
+    open_with(rig, "T10");
     ASSERT_EQ(rig.device->StartReporting(), 1);
     ASSERT_EQ(rig.device->StartProcessData(), 1);
     std::vector<sim::Frame> script;
@@ -94,10 +98,9 @@ TEST(EngineRoad, StreamedStrokesBecomeTouchContacts) {
 
 TEST(EngineRoad, ListedMouseWindowTakesTheFirstContactAsThePointer) {
     Rig rig(1.0f, &platform::SteadyClock::instance());
-    set_model(rig, "T10");
     rig.use_class_list({"classes", "1 Slides"});
     rig.foreground.publish({5, "Slides", false});
-    ASSERT_EQ(rig.device->Open(), 1);
+    open_with(rig, "T10");
     ASSERT_EQ(rig.device->StartReporting(), 1);
     ASSERT_EQ(rig.device->StartProcessData(), 1);
     std::vector<sim::Frame> script;
@@ -126,10 +129,9 @@ TEST(EngineRoad, ListedMouseWindowTakesTheFirstContactAsThePointer) {
 
 TEST(EngineRoad, PolledSinglePenDrivesTheMouse) {
     Rig rig(1.0f, &platform::SteadyClock::instance());
-    set_model(rig, "S10");
     rig.sim_device->set_mode(sim::ReportMode::Poll);
     for (int i = 0; i < 30; ++i) rig.sim_device->push_point(single(300 + 2 * i, 300));
-    ASSERT_EQ(rig.device->Open(), 1);
+    open_with(rig, "S10");
     ASSERT_EQ(rig.device->StartProcessDataThread(), 1);
     ASSERT_TRUE(eventually([&] {
         return !rig.pointer.events().empty() && rig.pointer.events().back().flags == platform::MOUSE_LEFT_UP;
@@ -140,4 +142,60 @@ TEST(EngineRoad, PolledSinglePenDrivesTheMouse) {
     ASSERT_GE(e.size(), 10u);
     EXPECT_EQ(e[1].flags, platform::MOUSE_LEFT_DOWN);
     EXPECT_GT(e[e.size() - 2].x, e[2].x);
+}
+
+// With the profile's smoothing weight and a detect area that ends mid-screen: the contact the threads
+// deliver is smoothed report by report and lifted at its last point inside the area. The expected reports
+// are worked out here from the mapped points with the smoothing formula and the area's edge.
+TEST(EngineRoad, StreamedStrokeIsSmoothedAndClippedToTheDetectArea) {
+    const float weight = 0.618f;
+    Rig rig(1.0f, &platform::SteadyClock::instance());
+    float edge_x, edge_y;
+    rig.device->mapper().DeviceToScreen(400, 300, edge_x, edge_y);
+    const int edge = int(edge_x);
+    rig.device->set_detect_rect({0, 0, edge, 1079});
+
+    std::vector<sim::Frame> script;
+    std::vector<std::pair<float, float>> mapped;  // the screen point of each report
+    for (int i = 0; i < 60; ++i) {
+        const int x = 300 + 4 * i;
+        script.push_back(pen(1, 0, x, 300));
+        float sx, sy;
+        rig.device->mapper().DeviceToScreen(float(x), 300, sx, sy);
+        mapped.push_back({sx, sy});
+    }
+    // The first report only starts the pen; the second is its down, held back until the first move.
+    std::vector<Sent> want;
+    float px = mapped[1].first, py = mapped[1].second;
+    want.push_back(touching(0, int(px), int(py)));
+    for (std::size_t i = 2; i < mapped.size(); ++i) {
+        const float sx = px + weight * (mapped[i].first - px), sy = py + weight * (mapped[i].second - py);
+        ASSERT_GE(std::hypot(sx - px, sy - py), 2.0f);  // above the dead zone, below the jump guard
+        ASSERT_LE(std::hypot(sx - px, sy - py), 50.0f);
+        if (sx > edge) {
+            want.push_back(lifted(0, int(px), int(py)));
+            break;
+        }
+        px = sx;
+        py = sy;
+        want.push_back(touching(0, int(px), int(py)));
+    }
+    ASSERT_GT(want.size(), 10u);
+    ASSERT_LT(want.size(), mapped.size() - 10);
+
+    open_with(rig, "T10", weight);
+    DeviceProfileValues v = rig.profile.values();
+    v.release_timeout_ms = 400;  // a loaded machine must not split the stroke
+    rig.profile.set_values(v);
+    ASSERT_EQ(rig.device->StartReporting(), 1);
+    ASSERT_EQ(rig.device->StartProcessData(), 1);
+    rig.sim_device->play(script, 1000);
+    rig.sim_device->wait_played();
+    ASSERT_TRUE(eventually([&] {
+        for (const Posted& p : rig.main_posts())
+            if (p.msg == WM_CONTACT_UP) return true;
+        return false;
+    }));
+    rig.device->ClosePort();
+    EXPECT_EQ(rig.sent(), want);
 }
