@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/board_services.h"
 #include "board/desk/kest_copyscreen.h"
 #include "board/desk/kest_desktop.h"
 #include "board/document/kest_file.h"
@@ -144,6 +145,16 @@ private:
     bool m_taken = false;
 };
 shell_input_host g_input_host;
+
+// What the board's panels and tools ask of the shell.
+class shell_board final : public board::board_shell {
+public:
+    bool pen_reader_running() const override { return app_input().reader_running; }
+    bool color_same() const override { return g_config.color_same != 0; }
+    raster::COLORREF pen_color() const override { return app_pen_color(); }
+    void set_board_sub_mode(int mode) override { app_set_board_sub_mode(mode); }
+};
+shell_board g_board_shell;
 
 std::string file_text(const char* key) {
     char buffer[APP_XML_VALUE_CHARS];
@@ -855,6 +866,12 @@ int app_create_objects() {
     app_ui().ready = true;
     if (app_var().touch_and_pen_input)
         app_create_input_state(system_(), &g_input_host, g_config.color_same != 0);
+    board::board_services& shared = board::board_app();
+    shared.document = g_globals.document;
+    shared.desktop = g_globals.back_buffer;
+    shared.panels = g_globals.panels;
+    shared.notify = &g_notify;
+    shared.shell = &g_board_shell;
     return 1;
 }
 
@@ -863,6 +880,12 @@ void app_destroy_objects() {
     g_globals.ready = false;
     app_ui().ready = false;
     if (g_globals.board) g_globals.board->switch_panel(-1);
+    board::board_services& shared = board::board_app();
+    shared.document = nullptr;
+    shared.desktop = nullptr;
+    shared.panels = nullptr;
+    shared.notify = nullptr;
+    shared.shell = nullptr;
     delete g_globals.panels;
     g_globals.panels = nullptr;
     delete g_globals.board;

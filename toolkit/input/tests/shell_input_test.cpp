@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_services.h"
 #include "platform/gfx/fake_gfx.h"
 #include "platform/registry.h"
 #include "platform/touch/touch_fake.h"
@@ -123,6 +124,22 @@ TEST_F(ShellInput, WithoutThePenDeviceWantedDeviceChangesAreIgnored) {
     window()->deliver(wb::WM_DEVICECHANGE, touch::DBT_DEVICEARRIVAL, 0);
     EXPECT_FALSE(window()->timer_running(TIMER_PEN_POLL));
     EXPECT_EQ(m_api.loop, nullptr);
+}
+
+TEST_F(ShellInput, BoardToolsReachTheShellThroughTheSharedObjects) {
+    board::board_services& shared = board::board_app();
+    ASSERT_NE(shared.shell, nullptr);
+    EXPECT_EQ(shared.document, app_glb().document);
+    EXPECT_EQ(shared.panels, app_glb().panels);
+    EXPECT_FALSE(shared.shell->pen_reader_running());  // COLOR_SAME 1: the pens are not read
+    shared.shell->set_board_sub_mode(1);
+    EXPECT_EQ(app_glb().board_sub_mode, 1);
+    touch_batch({{40000, 30000, 3, touch::TOUCHEVENTF_DOWN | touch::TOUCHEVENTF_PRIMARY, 0}});
+    EXPECT_TRUE(m_log.empty());  // a presentation tool owns the board
+    shared.shell->set_board_sub_mode(0);
+    app_finish();
+    EXPECT_EQ(board::board_app().document, nullptr);
+    EXPECT_EQ(board::board_app().shell, nullptr);
 }
 
 // The older program is built from the same shell without touch and pen input.
