@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "board/board_services.h"
 #include "board/document/kest_file.h"
@@ -197,6 +199,71 @@ TEST(ShapeTools, ShapePenLeavesOneUndoStepForTheStroke) {
     EXPECT_EQ(b.doc.can_undo(), 0);
     EXPECT_EQ(b.ink_count(), 1);
     EXPECT_EQ(b.ink(1, 1), 255);
+}
+
+int ink_near(const Board& b, int x, int y, int r) {
+    int n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < 64 && py < 48) n += b.ink(px, py) != 0;
+        }
+    return n;
+}
+
+// Brush kind 1 needs no brush data, so the shape pen paints for real here.
+TEST(ShapeTools, ShapePenReplacesTheStrokeByItsShape) {
+    struct Stroke {
+        const char* what;
+        vq_kind kind;
+        std::vector<std::pair<int, int>> points;
+        std::vector<std::pair<int, int>> inked, clear;
+    };
+    std::vector<Stroke> strokes;
+    {
+        Stroke line{
+            "nearly straight", vq_kind::Line, {}, {{6, 20}, {30, 21}, {56, 22}}, {{30, 30}, {30, 10}}};
+        for (int x = 6; x <= 56; x += 2)
+            line.points.push_back({x, 20 + (x % 6 == 0 ? 1 : 0) + (x > 40 ? 1 : 0)});
+        strokes.push_back(line);
+    }
+    {
+        Stroke zig{
+            "zig-zag", vq_kind::Polyline, {}, {{4, 40}, {20, 8}, {36, 40}, {52, 8}}, {{20, 40}, {36, 8}}};
+        const int corners[][2] = {{4, 40}, {20, 8}, {36, 40}, {52, 8}};
+        for (int c = 0; c + 1 < 4; ++c)
+            for (int t = 0; t < 16; ++t)
+                zig.points.push_back({corners[c][0] + (corners[c + 1][0] - corners[c][0]) * t / 16,
+                                      corners[c][1] + (corners[c + 1][1] - corners[c][1]) * t / 16});
+        zig.points.push_back({52, 8});
+        strokes.push_back(zig);
+    }
+    {
+        Stroke round{
+            "round", vq_kind::Ellipse, {}, {{32 + 18, 24}, {32 - 18, 24}, {32, 24 - 18}}, {{32, 24}}};
+        for (int a = 0; a <= 360; a += 10) {
+            const double r = a * 3.14159265 / 180;
+            round.points.push_back({32 + static_cast<int>(std::lround(18 * std::cos(r))),
+                                    24 + static_cast<int>(std::lround(18 * std::sin(r)))});
+        }
+        strokes.push_back(round);
+    }
+    for (const Stroke& s : strokes) {
+        SCOPED_TRACE(s.what);
+        Board b;
+        kest_fun_vq pen(1);
+        b.install(pen);
+        pen.dispatch_button_down(nullptr, s.points.front().first, s.points.front().second);
+        for (std::size_t i = 1; i < s.points.size(); ++i)
+            pen.dispatch_move(nullptr, s.points[i].first, s.points[i].second);
+        pen.dispatch_button_up(nullptr, s.points.back().first, s.points.back().second);
+        EXPECT_EQ(vq_recognise(*const_cast<vq_data*>(pen.stroke())).kind, s.kind);
+        for (auto [x, y] : s.inked) EXPECT_GT(ink_near(b, x, y, 2), 0) << x << "," << y;
+        for (auto [x, y] : s.clear) EXPECT_EQ(ink_near(b, x, y, 2), 0) << x << "," << y;
+        EXPECT_EQ(b.doc.can_undo(), 1);
+        ASSERT_EQ(b.doc.undo(), 1);  // one undo restores the page as it was before the stroke
+        EXPECT_EQ(b.ink_count(), 0);
+    }
 }
 
 TEST(ShapeTools, ButtonsNotificationEndsTheShapePenStroke) {
