@@ -708,6 +708,11 @@ void present_rows(QPainter& painter, const PixelRows& rows, const QRect& area) {
     for (const QRect& r : rest) painter.fillRect(r, Qt::black);
 }
 
+QWidget* window_widget(Window& window) {
+    auto* qt = dynamic_cast<QtWindow*>(&window);
+    return qt ? qt->widget() : nullptr;
+}
+
 std::uint32_t presented_pixel(Window& window, int x, int y) {
     auto* qt = dynamic_cast<QtWindow*>(&window);
     if (!qt || !qt->widget()) return 0xFFFFFFFF;

@@ -7,8 +7,13 @@
 
 #include "platform/whiteboard/wb_platform.h"
 
+class QWidget;
+
 namespace platform::wb {
 
 void present_rows(QPainter& painter, const PixelRows& rows, const QRect& area);
+
+// The widget of a Qt window (its dialogs sit on it); null for any other window.
+QWidget* window_widget(Window& window);
 
 }  // namespace platform::wb

@@ -17,7 +17,11 @@
 #include "toolkit/base/app_state.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
+#include "toolkit/dialogs/app_dlg.h"
+#include "toolkit/dialogs/app_file_dialogs.h"
+#include "toolkit/dialogs/app_save_flow.h"
 #include "toolkit/input/app_input.h"
+#include "toolkit/pagepanel/kest_layer.h"
 #include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
 
@@ -35,6 +39,9 @@ std::unique_ptr<wb::Window> g_window;
 raster::packed_dib* g_color_back = nullptr;  // the colour dialog's skin, loaded on first use
 app_mask* g_color_mask = nullptr;
 app_board_maker g_board_maker = nullptr;
+int g_modal_depth = 0;  // dialogs run inside dialogs
+// A close asked for while a dialog runs waits for the last one to end (-1: none waits).
+int g_deferred_close = -1;
 
 // On-screen keyboards of this platform; each names its window after its program.
 const char* const APP_KEYBOARDS[] = {"onboard", "florence", "matchbox-keyboard", "xvkbd"};
@@ -191,6 +198,7 @@ void app_attach_window(wb::Window* w, bool notify) {
     }
     if (g_globals.document) g_globals.document->attach_window(w ? w->id() : platform::NO_WINDOW);
     if (g_globals.panels) g_globals.panels->attach_window(w);
+    app_dialogs().reattach(w);
     present_back_buffer();
     if (w) {
         w->invalidate(nullptr);
@@ -226,9 +234,8 @@ void app_on_create() {
 
 bool app_on_close(bool ask) {
     if (g_globals.ui_mode == 0) {
-        // FIXME: the exit question and the save offer come with the drawn message dialog; until then a
-        // close goes ahead as if it was confirmed (nothing can draw on the board yet).
         if (ask && !g_globals.ready) return false;
+        if (!app_close_question(window(), ask)) return false;
         if (window()) window()->kill_timer(TIMER_SLIDE);
     } else if (g_globals.ui_mode != 1) {
         return false;
@@ -450,6 +457,9 @@ int app_load_config() {
     app_ui().modal = false;
     app_ui().button_down = false;
     app_ui().panel_capture = false;
+    g_modal_depth = 0;
+    g_deferred_close = -1;
+    app_file_dialogs_reset();
 
     char fonts[APP_XML_VALUE_CHARS];
     app_text(fonts, sizeof fonts, "app", "font");
@@ -590,6 +600,8 @@ int app_notify_run() {
             changed = 1;
         }
         if (g_globals.board && g_globals.board->notify(key, value)) changed = 1;
+        if (kest_layer* layer = kest_layer_of(g_globals.panels))
+            if (layer->notify(window(), key, value)) changed = 1;
     }
     g_queue.count = 0;
     g_run_cursor = -1;
@@ -738,6 +750,7 @@ app_mask* app_color_dialog_mask() {
 }
 
 void app_enter_modal() {
+    ++g_modal_depth;
     app_ui().modal = true;
     app_ui().button_down = false;
     app_show_system_cursor();
@@ -746,8 +759,15 @@ void app_enter_modal() {
 }
 
 void app_leave_modal() {
-    app_ui().modal = false;
+    if (g_modal_depth > 0) --g_modal_depth;
+    app_ui().button_down = false;
     invalidate_all();
+    update_window();
+    if (g_modal_depth > 0) return;
+    app_ui().modal = false;
+    if (g_deferred_close >= 0 && window())
+        window()->post(wb::WM_CLOSE, static_cast<std::uintptr_t>(g_deferred_close), 0);
+    g_deferred_close = -1;
 }
 
 int app_osk_path(char* buffer, std::size_t size) {
@@ -776,6 +796,14 @@ std::uint32_t keyboard_window() {
     return 0;
 }
 }  // namespace
+
+int app_osk_window_open() {
+    return keyboard_window() != 0 ? 1 : 0;
+}
+
+void app_close_osk() {
+    if (const std::uint32_t handle = keyboard_window()) system_()->close_window(handle);
+}
 
 void app_toggle_osk() {
     if (const std::uint32_t handle = keyboard_window()) {
@@ -855,6 +883,11 @@ int app_create_objects() {
     }
     app_win_node* layer_node = m.panels->add(std::move(layer));
     layer_node->enabled = g_settings.page_list_shown != 0;
+    if (!kest_attach_layer(layer_node->panel.get())) {
+        platform::debug_output("quillbox: the page list cannot be made");
+        g_globals = app_globals{};
+        return 0;
+    }
     m.panels->add(std::move(fun));
     g_globals.capture = m.capture.release();
     g_globals.back_buffer = m.desktop.release();
@@ -864,6 +897,8 @@ int app_create_objects() {
     g_queue = app_notify_queue{};
     g_globals.ready = true;
     app_ui().ready = true;
+    // The page list shows the document it could not see while it was being made.
+    if (kest_layer* layer = kest_layer_of(g_globals.panels)) layer->update_buttons(true);
     if (app_var().touch_and_pen_input)
         app_create_input_state(system_(), &g_input_host, g_config.color_same != 0);
     board::board_services& shared = board::board_app();
@@ -952,6 +987,11 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
             app_show_system_cursor();
             return 0;
         case wb::WM_CLOSE:
+            // The window is not taken from under a running dialog; the close follows its end.
+            if (app_ui().modal) {
+                g_deferred_close = g_deferred_close == 0 ? 0 : static_cast<int>(wparam != 0);
+                return 0;
+            }
             if (app_on_close(wparam != 0) && window()) {
                 if (g_config.ppt_hide) window()->kill_timer(TIMER_SLIDESHOW);
                 window()->kill_timer(TIMER_FRAME);

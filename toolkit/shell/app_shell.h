@@ -197,10 +197,14 @@ int app_save_temporary();
 raster::packed_dib* app_color_dialog_back();
 app_mask* app_color_dialog_mask();
 // A drawn or system dialog starts: board input stops, the system cursor shows, the window repaints.
+// They nest; the last one to end lets input through again and runs a close asked for meanwhile.
 void app_enter_modal();
 void app_leave_modal();
 // The on-screen keyboard: the first of the usual keyboard programs that is installed; 0 when none.
 int app_osk_path(char* buffer, std::size_t size);
+// 1 when an on-screen keyboard's window is open; closes it.
+int app_osk_window_open();
+void app_close_osk();
 // Closes the on-screen keyboard when its window is open, else starts it.
 void app_toggle_osk();
 // With PPT_HIDE: a slide show shown in front minimises the board.

@@ -98,7 +98,9 @@ inline constexpr SkinEntry SKINS[] = {
     {"Rfun\\mask\\x.jpg", "Rfun\\mask\\xa.bmp", nullptr, 60, 14, 2, 1, SkinStyle::Button},
     {"Rfun\\mask\\y.jpg", "Rfun\\mask\\ya.bmp", nullptr, 14, 60, 2, 1, SkinStyle::Button},
     {"Rfun\\mask\\close.jpg", "Rfun\\mask\\closea.bmp", nullptr, 20, 20, 3, 1, SkinStyle::Button},
-    {"Rfun\\spot\\back.jpg", "Rfun\\spot\\backa.bmp", nullptr, 160, 30, 1, 1, SkinStyle::Panel},
+    // Wide and tall enough for the four buttons the spotlight lays out at fixed offsets (the last at x +
+    // 235).
+    {"Rfun\\spot\\back.jpg", "Rfun\\spot\\backa.bmp", nullptr, 270, 48, 1, 1, SkinStyle::Panel},
     {"Rfun\\spot\\but0.jpg", nullptr, nullptr, 24, 24, 3, 1, SkinStyle::Button},
     {"Rfun\\spot\\but1.jpg", nullptr, nullptr, 24, 24, 3, 1, SkinStyle::Button},
     {"Rfun\\spot\\but2.jpg", nullptr, nullptr, 24, 24, 3, 1, SkinStyle::Button},

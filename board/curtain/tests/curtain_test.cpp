@@ -199,15 +199,16 @@ TEST_F(Spotlight, ActivationCentresTheSpotAndPutsTheBarBelowIt) {
         EXPECT_EQ(spot.radius(), 80);  // max(640, 480) / 8
         EXPECT_EQ(spot.centre_x(), 320);
         EXPECT_EQ(spot.centre_y(), 240);
-        EXPECT_EQ(spot.bar().get_rect(), (app_rect{240, 320, 400, 350}));
-        EXPECT_EQ(spot.spot_button(0).get_rect().left, 261);
+        // The generated bar is 270 x 48.
+        EXPECT_EQ(spot.bar().get_rect(), (app_rect{185, 320, 455, 368}));
+        EXPECT_EQ(spot.spot_button(0).get_rect().left, 206);
         EXPECT_EQ(spot.spot_button(0).get_rect().top, 337);
-        EXPECT_EQ(spot.spot_button(3).get_rect().left, 475);
+        EXPECT_EQ(spot.spot_button(3).get_rect().left, 420);
         EXPECT_EQ(shell.modes, std::vector<int>{1});
         EXPECT_FALSE(node->panel->visible);
         // Near the bottom the bar goes above the spot, near both edges it stays on the screen.
         spot.set_spot(630, 470, 80, 1);
-        EXPECT_EQ(spot.bar().get_rect(), (app_rect{480, 360, 640, 390}));
+        EXPECT_EQ(spot.bar().get_rect(), (app_rect{370, 342, 640, 390}));
         spot.set_spot(700, -20, 80, 1);  // clamped into the screen
         EXPECT_EQ(spot.centre_x(), 640);
         EXPECT_EQ(spot.centre_y(), 0);

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/whiteboard/wb_dialogs.h"
+#include "platform/whiteboard/wb_platform.h"
+
+using namespace platform::wb;
+namespace fs = std::filesystem;
+
+namespace {
+
+System& qt() {
+    static int argc = 1;
+    static char name[] = "wb_dialogs_qt_test";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process: the pointing device of the synthetic clicks must not outlive the
+    // statics it was registered with.
+    static System* system = make_qt_system(argc, argv).release();
+    return *system;
+}
+
+struct BoardProc : WindowProc {
+    std::vector<std::uint32_t> messages;
+    std::vector<std::uint8_t> pixels;
+    std::intptr_t on_message(std::uint32_t msg, std::uintptr_t, std::intptr_t) override {
+        messages.push_back(msg);
+        return 0;
+    }
+    void on_paint(const Rect&) override {}
+    int count(std::uint32_t msg) const {
+        int n = 0;
+        for (std::uint32_t m : messages) n += m == msg;
+        return n;
+    }
+};
+
+// A grey dialog that ends with 1 on Enter and 0 on Escape and counts its timer ticks.
+struct GreyDialog : DialogProc {
+    DialogSurface* surface = nullptr;
+    std::vector<std::uint8_t> rows;
+    int ticks = 0, presses = 0;
+    void attach(DialogSurface* s) override { surface = s; }
+    std::intptr_t on_message(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t) override {
+        if (msg == WM_CREATE) {
+            const Rect c = surface->client_rect();
+            rows.assign(std::size_t(c.right * 3 + 3) / 4 * 4 * c.bottom, 0x80);
+            surface->set_back_buffer(PixelRows{c.right, c.bottom, int(c.right * 3 + 3) / 4 * 4, rows.data()});
+            surface->set_timer(1, 20);
+        }
+        if (msg == WM_TIMER) ++ticks;
+        if (msg == WM_LBUTTONDOWN) ++presses;
+        if (msg == WM_KEYDOWN && wparam == vk::RETURN) surface->post(1225, 1, 0);
+        if (msg == WM_KEYDOWN && wparam == vk::ESCAPE) surface->end(0);
+        if (msg == 1225) surface->end(wparam == 1 ? 1 : 0);
+        return 0;
+    }
+    void on_paint(const Rect&) override {}
+};
+
+QWidget* board_widget() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QFileDialog*>(w) && !qobject_cast<QMessageBox*>(w)) return w;
+    return nullptr;
+}
+
+void send_key(QWidget* to, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &press);
+}
+
+void click(QWidget* to, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), to->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), to->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &release);
+}
+
+std::unique_ptr<Window> open_board(BoardProc& proc) {
+    WindowOptions o;
+    o.window_class = "wb-dialogs-test";
+    o.full_screen = false;
+    o.geometry = Rect{0, 0, 640, 480};
+    auto w = qt().create_window(proc, o);
+    w->show(Show::Show);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return w;
+}
+
+}  // namespace
+
+TEST(QtDialogHost, RunsOverTheWindowUntilTheDialogEnds) {
+    QObject context;  // timers left over die with the test
+    BoardProc board;
+    auto window = open_board(board);
+    auto host = make_qt_dialog_host();
+    GreyDialog dialog;
+    QWidget* seen = nullptr;
+    QTimer::singleShot(200, &context, [&] {
+        QWidget* top = board_widget();
+        ASSERT_NE(top, nullptr);
+        // The dialog is a child of the board window at its rectangle.
+        for (QWidget* c : top->findChildren<QWidget*>())
+            if (c->geometry() == QRect(100, 80, 200, 120)) seen = c;
+        // Input to the board is held back meanwhile; keys sent there reach the dialog.
+        click(top, QPoint(10, 10));
+        send_key(top, Qt::Key_Return);
+    });
+    const int result = host->run(*window, Rect{100, 80, 300, 200}, dialog);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_GT(dialog.ticks, 2);
+    EXPECT_EQ(board.count(WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(dialog.surface, nullptr);  // detached at the end
+    // The board takes input again.
+    click(board_widget(), QPoint(10, 10));
+    EXPECT_EQ(board.count(WM_LBUTTONDOWN), 1);
+
+    // A dialog over a hidden window cannot be shown.
+    window->show(Show::Hide);
+    EXPECT_EQ(host->run(*window, Rect{0, 0, 10, 10}, dialog), DIALOG_NOT_SHOWN);
+}
+
+TEST(QtFileChooser, GivesBackTheAcceptedNameAndAsksBeforeReplacing) {
+    QObject context;  // timers left over die with the test
+    BoardProc board;
+    auto window = open_board(board);
+    const fs::path dir = fs::temp_directory_path() / "wb_dialogs_qt_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "taken.jpg") << "x";
+    auto chooser = make_qt_file_chooser();
+    FileRequest request;
+    request.save = true;
+    request.title = "Save picture";
+    request.filters = {{"JPG(*.jpg)", "*.jpg"}};
+    request.folder = dir.string();
+    request.file_name = "proposal.jpg";
+    request.accept = [](const std::string& typed, int) {
+        return typed.size() > 4 && typed.substr(typed.size() - 4) == ".jpg" ? typed : typed + ".jpg";
+    };
+    std::string title, first_name;
+    bool asked = false;
+    QTimer::singleShot(300, &context, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            title = d->windowTitle().toStdString();
+            QLineEdit* name = d->findChild<QLineEdit*>();
+            if (name) first_name = name->text().toStdString();
+            // "taken" becomes "taken.jpg", which exists: the question comes, and is answered yes.
+            QTimer::singleShot(300, &context, [&] {
+                for (QWidget* m : QApplication::topLevelWidgets()) {
+                    auto* box = qobject_cast<QMessageBox*>(m);
+                    if (!box || !box->isVisible()) continue;
+                    asked = true;
+                    box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+                }
+            });
+            if (name) name->setText("taken");
+            static_cast<QDialog*>(d)->accept();
+        }
+    });
+    FileAnswer answer;
+    EXPECT_EQ(chooser->choose(window.get(), request, answer), 1);
+    EXPECT_EQ(title, "Save picture");
+    EXPECT_EQ(first_name, "proposal.jpg");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answer.path, (dir / "taken.jpg").string());
+    EXPECT_EQ(answer.filter_index, 1);
+
+    // A refused name keeps the dialog open; cancel then gives 0.
+    FileRequest open;
+    open.filters = {{"*.*", "*.*"}};
+    open.folder = dir.string();
+    open.accept = [](const std::string&, int) { return std::string(); };
+    bool still_open = false;
+    QTimer::singleShot(300, &context, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            d->selectFile((dir / "taken.jpg").string().c_str());
+            static_cast<QDialog*>(d)->accept();
+            still_open = d->isVisible();
+            d->reject();
+        }
+    });
+    EXPECT_EQ(chooser->choose(window.get(), open, answer), 0);
+    EXPECT_TRUE(still_open);
+    fs::remove_all(dir);
+}
