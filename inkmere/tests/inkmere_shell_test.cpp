@@ -112,7 +112,7 @@ TEST_F(InkmereShellTest, StartsOverTheDesktopWithItsOwnClassTitleAndNoSettings) 
     EXPECT_EQ(app_save_temporary(), 0);
     app_finish();
     const std::string key = std::string(APP_REG_BASE_KEY) + "InkmereTest";
-    EXPECT_FALSE(m_registry.read_string(platform::RegistryRoot::LocalMachine, key, "para_first").has_value());
+    EXPECT_FALSE(m_registry.key_exists(platform::RegistryRoot::LocalMachine, key));
     EXPECT_FALSE(fs::exists(m_root / "WORK" / "temp" / "20260101-000000.jpg"));
 }
 

@@ -196,7 +196,7 @@ static std::string conf_file_path() {
     return std::string(folder) + APP_CONF_FILE;
 }
 
-int app_read_ini_name() {
+int app_read_ini_name(int create_key) {
     const std::string conf = conf_file_path();
     copy_string(conf, g_paths.conf_file, sizeof g_paths.conf_file);
     g_paths.ini_name[0] = '\0';
@@ -209,7 +209,7 @@ int app_read_ini_name() {
     app_copy_bounded(g_paths.ini_name, sizeof g_paths.ini_name, name);
     char key[APP_PATH_CHARS + APP_REG_VALUE_CHARS];
     app_reg_settings_key(key, sizeof key);
-    if (!app_reg_key_exists(key) && !app_reg_create_key(key))
+    if (create_key && !app_reg_key_exists(key) && !app_reg_create_key(key))
         platform::debug_output("registry: cannot create the settings key");
     return 1;
 }

@@ -53,10 +53,10 @@ void app_reg_settings_key(char* buffer, std::size_t size);
 int app_program_folder(char* buffer, std::size_t size);
 void app_set_program_folder(const char* folder);
 
-// Reads [CONFIG] INI from "zr_conf.ini" in the program folder into app_paths().ini_name and creates
-// the settings key when it does not exist. A name that could leave its key ('/', '\', "..", control
-// characters) is refused. 1 when a name was found and accepted.
-int app_read_ini_name();
+// Reads [CONFIG] INI from "zr_conf.ini" in the program folder into app_paths().ini_name and, with
+// `create_key`, creates the settings key when it does not exist. A name that could leave its key ('/',
+// '\', "..", control characters) is refused. 1 when a name was found and accepted.
+int app_read_ini_name(int create_key = 1);
 // Any [CONFIG] value of the same file; 0 when it is missing or empty.
 int app_read_config(const char* name, char* buffer, std::size_t size);
 // ZRInstallPath of the settings key, with a trailing '/'; 0 when absent.

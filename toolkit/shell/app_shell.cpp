@@ -402,7 +402,7 @@ int app_parse_command_line(const std::string& text) {
 // ---- configuration
 
 int app_load_config() {
-    app_read_ini_name();
+    app_read_ini_name(app_var().registry_settings ? 1 : 0);
     g_config = app_config{};
     g_config.ppt_hide = 1;
     g_config.color_same = 1;
