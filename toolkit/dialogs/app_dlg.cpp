@@ -9,6 +9,7 @@
 #include "toolkit/base/app_state.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
+#include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/shell/app_shell.h"
 
 namespace wb = platform::wb;
@@ -163,12 +164,14 @@ void app_dlg_class::invalidate(const app_rect* rect) {
 int app_dlg_class::on_down(int x, int y) {
     if (!m_ready || !m_surface) return 0;
     app_ui().button_down = true;
-    return down(x, y);
+    const int hidden = app_hotspot().hide();
+    return down(x, y) | hidden;
 }
 
 int app_dlg_class::on_move(int x, int y) {
     if (!m_ready || !m_surface) return 0;
-    return move(x, y);
+    const int bubble = app_hotspot().on_move(m_dialog_id, m_parent, x, y);
+    return move(x, y) | bubble;
 }
 
 int app_dlg_class::on_up(int x, int y) {
@@ -193,6 +196,7 @@ int app_dlg_class::on_paint(const app_rect& update) {
     }
     if (m_backdrop) raster::dib_copy_same(m_buffer, m_backdrop);
     paint(m_buffer, update);
+    app_hotspot().paint(m_buffer, m_dialog_id, 0, &update);
     return 1;
 }
 
@@ -223,6 +227,7 @@ std::intptr_t app_dlg_class::on_message(std::uint32_t msg, std::uintptr_t wparam
         case wb::WM_DESTROY:
             if (m_surface) m_surface->kill_timer(APP_DLG_TIMER);
             app_ui().button_down = false;
+            if (app_hotspot().source() == m_dialog_id) app_hotspot().hide();
             return 0;
         case wb::WM_TIMER:
             if ((wparam & 0xFFFF) == APP_DLG_TIMER) changed = on_timer();

@@ -322,6 +322,7 @@ int kest_layer::hint(int x, int y, app_hint& out, app_win* panel) {
         out.x = at.x;
         out.y = at.y;
         std::snprintf(out.text, sizeof out.text, "layer_but%d", i);
+        out.style = b->state() == 2 ? 1 : 0;  // a disabled button's hint is dimmed
         return 1;
     }
     board::kest_file_data* p = pages();

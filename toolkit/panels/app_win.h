@@ -33,6 +33,7 @@ struct app_hint {
     int y = 0;
     char text[APP_HINT_CHARS] = {};
     int frame_id = 0;
+    int style = 0;  // 0 normal, 1..9 dimmed; 10 and more: the text is given itself, not a key
 };
 
 class app_win_body {

@@ -20,6 +20,7 @@
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/app_save_flow.h"
+#include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/input/app_input.h"
 #include "toolkit/pagepanel/kest_layer.h"
 #include "toolkit/panels/kest_winbody.h"
@@ -188,6 +189,7 @@ void present_back_buffer() {
 
 void app_attach_window(wb::Window* w, bool notify) {
     app_ui().button_down = false;
+    app_hotspot().hide();
     g_globals.full_repaint = true;
     if (g_globals.back_buffer) {
         const wb::Rect client = w ? w->client_rect() : wb::Rect{};
@@ -273,6 +275,7 @@ void app_on_timer(std::uint32_t id) {
     }
     if (!g_config.app_active) return;
     if (g_config.window_active && g_globals.ui_mode == 0) app_timer_to_panels(id);
+    if (id == TIMER_FRAME) app_hotspot().on_timer();
     app_notify_run();
 }
 
@@ -283,6 +286,7 @@ bool board_takes_pointer() {
 
 int app_board_down(int x, int y) {
     if (app_ui().modal) return 0;
+    app_hotspot().hide();
     if (g_globals.panels && g_globals.panels->down(window(), x, y)) return 1;
     return board_takes_pointer() ? g_globals.board->down(x, y) : 0;
 }
@@ -292,6 +296,7 @@ int app_board_move(int x, int y) {
         app_show_system_cursor();
         return 0;
     }
+    app_hotspot().on_move(0, window(), x, y);
     if (g_globals.panels && g_globals.panels->move(window(), x, y)) return 1;
     return board_takes_pointer() ? g_globals.board->move(x, y) : 0;
 }
@@ -751,6 +756,7 @@ app_mask* app_color_dialog_mask() {
 
 void app_enter_modal() {
     ++g_modal_depth;
+    app_hotspot().hide();
     app_ui().modal = true;
     app_ui().button_down = false;
     app_show_system_cursor();
@@ -897,6 +903,7 @@ int app_create_objects() {
     g_queue = app_notify_queue{};
     g_globals.ready = true;
     app_ui().ready = true;
+    app_hotspot().init();
     // The page list shows the document it could not see while it was being made.
     if (kest_layer* layer = kest_layer_of(g_globals.panels)) layer->update_buttons(true);
     if (app_var().touch_and_pen_input)
@@ -914,6 +921,7 @@ void app_destroy_objects() {
     if (!g_globals.ready) return;
     g_globals.ready = false;
     app_ui().ready = false;
+    app_hotspot().destroy();
     if (g_globals.board) g_globals.board->switch_panel(-1);
     board::board_services& shared = board::board_app();
     shared.document = nullptr;
@@ -1096,10 +1104,15 @@ void app_on_paint(const app_rect& requested) {
         else
             raster::dib_fill(buffer, 0xFFFFFF, &r);
         if (g_globals.board) g_globals.board->paint_overlay(buffer, update);
+        app_hotspot().paint(buffer, 0, 0, &update);
         if (g_globals.panels) {
             g_globals.panels->paint_buffer(update, buffer);
             // The window surface is the composed back buffer on this platform.
             g_globals.panels->paint_window(buffer, buffer, update);
+            // A panel's bubble goes over the panels (they are drawn together into one image here).
+            for (int i = 0; i < g_globals.panels->count(); ++i)
+                if (app_win_node* n = g_globals.panels->node_at(i); n && n->enabled && n->panel->frame())
+                    app_hotspot().paint(buffer, 0, n->panel->frame()->id, &update);
         }
         if (g_globals.board) g_globals.board->paint_window(buffer, update);
     }

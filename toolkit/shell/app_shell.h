@@ -110,6 +110,11 @@ public:
     virtual int timer(std::uint32_t) { return 0; }
     virtual int notify(std::int32_t, std::int32_t) { return 0; }
     virtual void switch_panel(int) {}
+    // The hint of the function panel or its tool under the point (the hint bubble asks).
+    virtual int hint(int x, int y, app_hint& out) {
+        (void)x, (void)y, (void)out;
+        return 0;
+    }
     virtual bool has_panel() const { return false; }
     // What the function panel and its tool draw over the page in the back buffer.
     virtual void paint_overlay(raster::packed_dib* buffer, const app_rect& update) {
