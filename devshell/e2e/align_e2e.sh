@@ -43,7 +43,16 @@ XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$wor
 app=$!
 pids+=($app)
 
-windows() { xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}'; }
+# A window that goes away during the walk makes xwininfo fail with nothing printed; ask again.
+tree() {
+  local out
+  for _ in $(seq 20); do
+    out="$(xwininfo -root -tree 2>/dev/null)" && { printf '%s\n' "$out"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+windows() { tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}'; }
 icon=""
 for _ in $(seq 100); do
   icon="$(windows | awk '{split($1,s,"x"); if (s[1] < 64) print}' | head -n1)"
@@ -92,7 +101,7 @@ for t in "64 400" "64 744" "640 744" "640 400" "640 56" "1216 56" "1216 400" "12
   xdotool mousemove "$1" "$2" click 1
   sleep 1.2
 done
-for _ in $(seq 50); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
+for _ in $(seq 150); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
 [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "nine touches did not end the alignment"
 
 # Once more, and Escape.
@@ -111,7 +120,7 @@ open_alignment
 [ -n "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "no second alignment window"
 sleep 1
 xdotool key Escape
-for _ in $(seq 50); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
+for _ in $(seq 150); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
 [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] || fail "Escape did not close the alignment window"
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 

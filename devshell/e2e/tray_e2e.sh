@@ -46,10 +46,20 @@ XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$wor
 app=$!
 pids+=($app)
 
+# A window that goes away during the walk makes xwininfo fail with nothing printed; ask again.
+tree() {
+  local out
+  for _ in $(seq 20); do
+    out="$(xwininfo -root -tree 2>/dev/null)" && { printf '%s\n' "$out"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
 # The icon: the small touchhost window embedded in the tray panel.
 icon=""
 for _ in $(seq 100); do
-  icon="$(xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $5, $6}' | \
+  icon="$(tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $5, $6}' | \
     awk '{split($1,s,"x"); split($1,o,"+"); if (s[1] < 64) print}' | head -n1)"
   [ -n "$icon" ] && break
   sleep 0.1
@@ -62,7 +72,7 @@ cx=$((x + w / 2)); cy=$((y + h / 2))
 [ -f "$work/whiteboard.pid" ] || fail "the whiteboard was not started"
 
 menu_window() {
-  xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}' | \
+  tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}' | \
     awk '{split($1,s,"x"); if (s[1] >= 64) print}' | head -n1
 }
 
