@@ -39,6 +39,7 @@ std::unique_ptr<wb::SingleInstance> g_instance;
 std::unique_ptr<wb::Window> g_window;
 raster::packed_dib* g_color_back = nullptr;  // the colour dialog's skin, loaded on first use
 app_mask* g_color_mask = nullptr;
+app_board_maker g_board_maker = nullptr;
 int g_modal_depth = 0;  // dialogs run inside dialogs
 // A close asked for while a dialog runs waits for the last one to end (-1: none waits).
 int g_deferred_close = -1;
@@ -629,6 +630,10 @@ void app_show_system_cursor() {
     g_config.cursor_shown = true;
 }
 
+void app_set_board_maker(app_board_maker maker) {
+    g_board_maker = maker;
+}
+
 void app_set_board(std::unique_ptr<app_board> board) {
     delete g_globals.board;
     g_globals.board = board.release();
@@ -873,7 +878,7 @@ int app_create_objects() {
     }
     if (g_settings.white_board == 0 && m.capture->capture() && m.document->pages())
         m.document->pages()->set_page_background(m.capture->capture());
-    m.board_object = std::make_unique<app_board>();
+    m.board_object = g_board_maker ? g_board_maker() : std::make_unique<app_board>();
     m.panels = std::make_unique<app_win_manager>();
     auto layer = kest_make_layer_panel();
     auto fun = kest_make_fun_panel();
@@ -1109,6 +1114,7 @@ void app_on_paint(const app_rect& requested) {
                 if (app_win_node* n = g_globals.panels->node_at(i); n && n->enabled && n->panel->frame())
                     app_hotspot().paint(buffer, 0, n->panel->frame()->id, &update);
         }
+        if (g_globals.board) g_globals.board->paint_window(buffer, update);
     }
     if (g_globals.first_paint) {
         g_globals.first_paint = false;

@@ -121,7 +121,15 @@ public:
         (void)buffer;
         (void)update;
     }
+    // What the function panel draws over everything, after the panels.
+    virtual void paint_window(raster::packed_dib* buffer, const app_rect& update) {
+        (void)buffer;
+        (void)update;
+    }
 };
+// Makes the board at start-up (null: the empty board).
+using app_board_maker = std::unique_ptr<app_board> (*)();
+void app_set_board_maker(app_board_maker maker);
 
 struct app_globals {
     bool ready = false;

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "board/desk/kest_copyscreen.h"
+#include "board/document/kest_file.h"
+#include "board/view/kest_file_canvas.h"
+#include "toolkit/funpanels/kest_fun_panels.h"
+#include "toolkit/panelwidgets/tests/widget_fixture.h"
+
+namespace wb = platform::wb;
+
+namespace {
+
+app_point centre(const app_rect& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+}  // namespace
+
+class FunPanels : public WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        app_set_board_maker(&kest_make_board);
+    }
+    void TearDown() override {
+        WidgetFixture::TearDown();
+        app_set_board_maker(nullptr);
+    }
+    board::kest_fun_class* panel() {
+        app_win_node* node = app_glb().panels->find(KEST_PANEL_FUN);
+        return node ? dynamic_cast<board::kest_fun_class*>(node->panel->content()) : nullptr;
+    }
+    void click(int x, int y) {
+        window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+        window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+    }
+    void drag(int x0, int y0, int x1, int y1) {
+        window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x0, y0));
+        window()->deliver(wb::WM_MOUSEMOVE, 1, wb::make_point_lparam((x0 + x1) / 2, (y0 + y1) / 2));
+        window()->deliver(wb::WM_MOUSEMOVE, 1, wb::make_point_lparam(x1, y1));
+        window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x1, y1));
+    }
+    board::kest_file_canvas* view() { return panel_view(); }
+};
+
+TEST_F(FunPanels, TheSimplePanelAnswersForItsPensOnly) {
+    ASSERT_TRUE(start());
+    auto* simple = dynamic_cast<kest_fun0*>(panel());
+    ASSERT_NE(simple, nullptr);
+    EXPECT_TRUE(simple->ready());
+    EXPECT_EQ(simple->tool_count(), 4);
+    app_set().pen_sets[0].words[5] = 0x0000FF;
+    EXPECT_EQ(simple->pen_color(0, -1), 0x0000FFu);
+    EXPECT_EQ(simple->pen_color(3, -1), 0u);
+    EXPECT_FLOAT_EQ(simple->pen_opacity(1), 0.5f);
+    EXPECT_FLOAT_EQ(simple->pen_opacity(2), 1.0f);
+    EXPECT_EQ(simple->create_tool(4), nullptr);
+    EXPECT_NE(simple->create_tool(0), nullptr);
+}
+
+TEST_F(FunPanels, ExpertAndSimpleSwitchAfterTheRelease) {
+    ASSERT_TRUE(start());
+    ASSERT_NE(dynamic_cast<kest_fun0*>(panel()), nullptr);
+    app_win_body* f = frame();
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(f->x() + 30, f->y() + 40));
+    EXPECT_NE(dynamic_cast<kest_fun0*>(panel()), nullptr);
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(f->x() + 30, f->y() + 40));
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->ready());
+    EXPECT_EQ(full->tool_count(), 10);
+    EXPECT_EQ(full->pen_color(7, -1), app_pen_color());
+    click(frame()->x() + 30, frame()->y() + 40);
+    EXPECT_NE(dynamic_cast<kest_fun0*>(panel()), nullptr);
+}
+
+TEST_F(FunPanels, ZoomInAndPanByClicksChangeTheView) {
+    ASSERT_TRUE(start());
+    app_win_body* f = frame();
+    click(f->x() + 30, f->y() + 40);  // expert
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(view(), nullptr);
+    kest_common_canvas* canvas = full->view_buttons();
+    const app_point zin = centre(canvas->button(kest_common_canvas::OP_ZOOM_IN).get_rect());
+    click(zin.x, zin.y);
+    EXPECT_EQ(app_glb().board_sub_mode, 2);
+    click(900, 400);
+    EXPECT_EQ(view()->zoom(), 2);
+    EXPECT_EQ(canvas->button(kest_common_canvas::OP_PAN).state(), 0);
+    const app_point pan = centre(canvas->button(kest_common_canvas::OP_PAN).get_rect());
+    click(pan.x, pan.y);
+    EXPECT_EQ(canvas->op_index(), kest_common_canvas::OP_PAN);
+    const int pan_x = view()->pan_x(), pan_y = view()->pan_y();
+    drag(900, 400, 850, 380);
+    EXPECT_NE(view()->pan_x(), pan_x);
+    EXPECT_NE(view()->pan_y(), pan_y);
+    // The tools wait for the view operation to end.
+    click(pan.x, pan.y);
+    EXPECT_EQ(app_glb().board_sub_mode, 0);
+    const app_point reset = centre(canvas->button(kest_common_canvas::BUTTON_RESET).get_rect());
+    click(reset.x, reset.y);
+    EXPECT_EQ(view()->zoom(), 1);
+}
+
+TEST_F(FunPanels, AToolButtonMakesItsToolAndTheSizeButtonsGiveTheWidth) {
+    ASSERT_TRUE(start());
+    auto* simple = dynamic_cast<kest_fun0*>(panel());
+    ASSERT_NE(simple, nullptr);
+    app_set().pen_size = 50;
+    const board::kest_tool_row* r = simple->page()->row(1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->button, nullptr);
+    const app_point p = centre(r->button->get_rect());
+    click(p.x, p.y);
+    EXPECT_EQ(simple->current_tool_index(), 1);
+    ASSERT_NE(simple->current_tool(), nullptr);
+    EXPECT_FLOAT_EQ(simple->pen_width(1), simple->sizes()->value());
+}
+
+TEST_F(FunPanels, PageDownOverTheDesktopTakesTheNextPictureIntoThePage) {
+    ASSERT_TRUE(start());
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    app_set().white_board = 0;
+    const int waited = m_system.waited_ms();
+    const app_point down = centre(full->system_buttons()->button(2).get_rect());
+    click(down.x, down.y);
+    EXPECT_EQ(m_system.waited_ms() - waited, 750);
+    ASSERT_NE(app_glb().capture, nullptr);
+    EXPECT_NE(app_glb().capture->capture(), nullptr);
+    EXPECT_EQ(window()->show_state(), wb::SHOW_STATE_NORMAL);
+}
