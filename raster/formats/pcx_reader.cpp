@@ -26,7 +26,7 @@ packed_dib* img_read_pcx(const char* path) {
     const bool four_planes = planes == 4 && bits == 1;
     const bool rgb_planes = planes == 3 && bits == 8;
     // Each plane's line must hold the row; shorter lines would have the rows read past them.
-    const int plane_bytes_needed = bits == 8 ? width : (width + 7) / 8;
+    const int plane_bytes_needed = int((std::int64_t(width) * bits + 7) / 8);
     if ((plain || four_planes || rgb_planes) && bytes_per_line < plane_bytes_needed) return nullptr;
 
     std::uint8_t palette[256 * 4] = {};
@@ -49,6 +49,13 @@ packed_dib* img_read_pcx(const char* path) {
             palette[4 * i] = t[3 * i + 2], palette[4 * i + 1] = t[3 * i + 1], palette[4 * i + 2] = t[3 * i];
         data_end = file.size() - 769;
     }
+    // A data byte yields at most 63 bytes of lines (a run). Data that cannot fill the picture even so is
+    // not a picture cut short but a made-up size, whose blank rows would still cost their memory and the
+    // conversion's time.
+    const std::int64_t lines_total =
+        std::int64_t(bytes_per_line > plane_bytes_needed ? bytes_per_line : plane_bytes_needed) * planes *
+        height;
+    if ((std::int64_t(data_end) - 128) * 63 < lines_total) return nullptr;
     packed_dib* dib = depth == 24 ? dib_create(width, height, true, 0)
                                   : make_indexed_dib(width, height, depth, entries, palette);
     if (!dib) return nullptr;

@@ -241,7 +241,22 @@ TEST(PcxReader, RefusesBrokenHeaders) {
     EXPECT_EQ(load_bytes("x.pcx", backwards), nullptr);
     EXPECT_EQ(load_bytes("x.pcx", pcx_header(8, 3, 20, 2, 4)), nullptr);  // lines shorter than the rows
     EXPECT_EQ(load_bytes("x.pcx", pcx_header(16, 3, 2, 2, 4)), nullptr);
+    // A size that its data could not fill even with runs of 63, in a layout read and in one left blank.
+    EXPECT_EQ(load_bytes("x.pcx", pcx_header(1, 1, 8000, 8000, 1000) + std::string(64, '\xff')), nullptr);
+    EXPECT_EQ(load_bytes("x.pcx", pcx_header(4, 2, 8000, 8000, 0) + std::string(64, '\xff')), nullptr);
     EXPECT_EQ(g_dib_live_blocks, live);
+}
+
+TEST(PcxReader, ReadsAPictureCutShort) {
+    // The 2 x 2 24-bit picture with only its top row: the missing row is black.
+    const std::string top =
+        std::string("\xc1\xff\x00", 3) + std::string("\x00\xc1\xff", 3) + std::string(2, '\0');
+    Dib cut = load_bytes("cut.pcx", pcx_header(8, 3, 2, 2, 2) + top);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(dib_get_pixel(cut.get(), 0, 0), RED);
+    EXPECT_EQ(dib_get_pixel(cut.get(), 1, 0), GREEN);
+    EXPECT_EQ(dib_get_pixel(cut.get(), 0, 1), rgb(0, 0, 0));
+    EXPECT_EQ(dib_get_pixel(cut.get(), 1, 1), rgb(0, 0, 0));
 }
 
 TEST(PsdReader, ReadsTheMergedImage) {

@@ -40,7 +40,7 @@ xvfb=""
 start_board() {
   if [ "$own_display" -eq 1 ]; then
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     pids+=($xvfb)
     # The number is complete once its line has ended.
@@ -110,9 +110,16 @@ code=$?
 [ "$code" -eq 0 ] || fail "the board ended with $code"
 grep -rqi "para_first=s:0" "$work/registry" || fail "the settings were not written"
 
-# "-close" with no board running ends quietly.
-timeout 10 "$work/app/quillbox" -close >>"$work/log" 2>&1
-code=$?
+# "-close" with no board running ends quietly. The board was the shared display's last client, and a
+# display resetting after its last client refuses connections for a moment: then it is tried again.
+for _ in 1 2 3 4 5; do
+  : >"$work/close.log"
+  timeout 10 "$work/app/quillbox" -close >"$work/close.log" 2>&1
+  code=$?
+  cat "$work/close.log" >>"$work/log"
+  grep -q "could not connect to display" "$work/close.log" || break
+  sleep 0.5
+done
 [ "$code" -ne 124 ] || fail "-close without a board hangs"
 if [ "$code" -ne 1 ]; then
   xwininfo -root >/dev/null 2>&1 || { echo "SKIP: the display went away"; exit 77; }
