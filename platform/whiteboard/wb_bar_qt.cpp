@@ -1,0 +1,114 @@
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/whiteboard/wb_bar.h"
+#include "platform/whiteboard/wb_qt_present.h"
+
+namespace platform::wb {
+namespace {
+
+class BarWidget final : public QWidget, public BarWindow {
+public:
+    explicit BarWidget(BarProc& proc) : m_proc(proc) {
+        // A tool window above the others that the window manager never gives the focus to; it is
+        // not listed in the task bar either.
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+    }
+
+    void set_picture(const PixelRows& rows) override { m_rows = rows; }
+    void place(const Rect& r) override { setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+    Rect screen_rect() const override {
+        const QRect g = geometry();
+        return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    }
+    void set_shape(const std::vector<Rect>& parts) override {
+        if (parts.empty()) {
+            clearMask();
+            return;
+        }
+        QRegion region;
+        for (const Rect& p : parts) region += QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+        setMask(region);
+    }
+    void show(bool s) override {
+        if (s) {
+            QWidget::show();
+            raise();
+        } else {
+            QWidget::hide();
+        }
+    }
+    bool shown() const override { return isVisible(); }
+    void minimize() override { showMinimized(); }
+    void invalidate(const Rect* r) override {
+        if (r)
+            update(r->left, r->top, r->right - r->left, r->bottom - r->top);
+        else
+            update();
+    }
+    void begin_drag(int x, int y, const Rect& bounds) override {
+        m_dragging = true;
+        m_grab = QPoint(x, y);
+        m_bounds = bounds;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        const QRect a = e->rect();
+        m_proc.on_paint(Rect{a.left(), a.top(), a.right() + 1, a.bottom() + 1});
+        QPainter painter(this);
+        present_rows(painter, m_rows, a);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        const QPoint p = e->position().toPoint();
+        m_proc.on_press(p.x(), p.y());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (m_dragging) {
+            // Our own drag on global positions: it needs no window manager and stays on the screen.
+            const QPoint g = e->globalPosition().toPoint() - m_grab;
+            const Rect r = keep_on(Rect{g.x(), g.y(), g.x() + width(), g.y() + height()}, m_bounds);
+            move(r.left, r.top);
+            return;
+        }
+        const QPoint p = e->position().toPoint();
+        m_proc.on_move(p.x(), p.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        if (m_dragging) {
+            m_dragging = false;
+            return;
+        }
+        const QPoint p = e->position().toPoint();
+        m_proc.on_release(p.x(), p.y());
+    }
+
+private:
+    BarProc& m_proc;
+    PixelRows m_rows;
+    bool m_dragging = false;
+    QPoint m_grab;
+    Rect m_bounds;
+};
+
+}  // namespace
+
+std::unique_ptr<BarWindow> make_qt_bar_window(BarProc& proc) {
+    if (!qApp) return nullptr;
+    return std::make_unique<BarWidget>(proc);
+}
+
+}  // namespace platform::wb
