@@ -7,9 +7,8 @@
 set -uo pipefail
 stage="$1"
 shots="${2:-/tmp}"
-for tool in Xvfb openbox trayer xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/x11_desktop.sh"
+require_tools Xvfb openbox trayer xdotool xwininfo import convert
 
 work="$(mktemp -d)"
 pids=()
@@ -30,31 +29,11 @@ printf '[System Config]\nLanguage=2\n' > "$work/app/ini.config"
 printf '#!/bin/sh\necho $$ > "%s"\nexec sleep 300\n' "$work/whiteboard.pid" > "$work/app/Inkmere/Inkmere"
 chmod +x "$work/app/Inkmere/Inkmere"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true --transparent false \
-  --tint 0x303030 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_desktop
 
 XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$work/log" 2>&1 &
 app=$!
 pids+=($app)
-
-# A window that goes away during the walk makes xwininfo fail with nothing printed; ask again.
-tree() {
-  local out
-  for _ in $(seq 20); do
-    out="$(xwininfo -root -tree 2>/dev/null)" && { printf '%s\n' "$out"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
 
 # The icon: the small touchhost window embedded in the tray panel.
 icon=""

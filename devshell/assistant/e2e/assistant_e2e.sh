@@ -10,9 +10,8 @@ set -uo pipefail
 stage="$1"
 tests="$2"
 shots="${3:-/tmp}"
-for tool in Xvfb openbox trayer xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/../../e2e/x11_desktop.sh"
+require_tools Xvfb openbox trayer xdotool xwininfo import convert
 
 work="$(mktemp -d)"
 pids=()
@@ -40,17 +39,7 @@ printf '#!/bin/sh\necho started >> "%s"\nsleep 2\necho ended >> "%s"\n' "$work/t
   > "$work/app/Tools/dize"
 chmod +x "$work/app/Inkmere/Inkmere" "$work/app/Tools/dize"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true --transparent false \
-  --tint 0x303030 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_desktop
 
 "$tests/fake_slideshow" screenClass >"$work/show.log" 2>&1 &
 show=$!
