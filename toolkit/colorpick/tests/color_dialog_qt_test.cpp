@@ -30,14 +30,14 @@ namespace wb = platform::wb;
 
 namespace {
 
-std::unique_ptr<wb::System> g_system;
-
 wb::System& qt() {
     static int argc = 1;
     static char name[] = "color_dialog_qt_test";
     static char* argv[] = {name, nullptr};
-    if (!g_system) g_system = wb::make_qt_system(argc, argv);
-    return *g_system;
+    // Kept to the end of the process: the pointing device of the synthetic clicks must not outlive the
+    // statics it was registered with.
+    static wb::System* system = wb::make_qt_system(argc, argv).release();
+    return *system;
 }
 
 constexpr int TX = 156, TY = 55;
