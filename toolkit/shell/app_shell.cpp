@@ -17,6 +17,7 @@
 #include "toolkit/base/app_state.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
+#include "toolkit/colorpick/dlg_color.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/app_save_flow.h"
@@ -164,6 +165,13 @@ public:
     bool pen_reader_running() const override { return app_input().reader_running; }
     bool color_same() const override { return g_config.color_same != 0; }
     raster::COLORREF pen_color() const override { return app_pen_color(); }
+    bool pick_pen_colours() override {
+        std::int32_t set[6];
+        app_get_pen_set(set);
+        if (dlg_color_run(set, window()) != 1) return false;
+        app_set_pen_set(app_pen_set_index(), set);
+        return true;
+    }
     void set_board_sub_mode(int mode) override { app_set_board_sub_mode(mode); }
 };
 shell_board g_board_shell;
