@@ -285,7 +285,11 @@ void app_on_timer(std::uint32_t id) {
         app_notify_run();
         return;
     }
-    if (!g_config.app_active) return;
+    if (!g_config.app_active) {
+        // The bar never takes the focus, so its bubble's delay runs while the program is inactive.
+        if (id == TIMER_FRAME && g_globals.ui_mode == 1) app_hotspot().on_timer();
+        return;
+    }
     if (g_config.window_active && g_globals.ui_mode == 0) app_timer_to_panels(id);
     if (id == TIMER_FRAME) app_hotspot().on_timer();
     app_notify_run();
@@ -331,10 +335,15 @@ void app_on_resize() {
     update_window();
 }
 
+void (*g_mini_bar_show)() = nullptr;
+
 void handle_instance_request(const wb::InstanceRequest& r) {
     if (!window()) return;
     // Only what a second start may ask: show yourself, close, or the board mode.
-    if (r.msg == 0) {
+    if (r.msg == 0 && g_globals.ui_mode == 1) {
+        // Over the desktop the bar is what shows; the board stays hidden.
+        if (g_mini_bar_show) g_mini_bar_show();
+    } else if (r.msg == 0) {
         window()->show(wb::Show::Show);
         window()->bring_to_top();
     } else if (r.msg == wb::WM_CLOSE) {
@@ -669,6 +678,10 @@ int app_board_contact(int source, int x, int y, int slot, int kind) {
 
 int app_mini_bar_shown() {
     return app_ui().mini_bar_shown ? 1 : 0;
+}
+
+void app_set_mini_bar_show(void (*show)()) {
+    g_mini_bar_show = show;
 }
 
 void app_invalidate_view_rect(const app_rect* rect) {
