@@ -14,6 +14,12 @@ app_point centre(const app_rect& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// A back-buffer pixel as the screen shows it, 0x00RRGGBB.
+std::uint32_t shown_pixel(int x, int y) {
+    const std::uint8_t* p = raster::dib_pixel_ptr(app_back_buffer(), x, y);
+    return p ? (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0] : 0xFFFFFFFF;
+}
+
 bool meet(const app_rect& a, const app_rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -107,6 +113,25 @@ TEST_F(FunPanels, TheSwitchButtonCoversNoOtherButton) {
             EXPECT_FALSE(meet(own, rows[i].button->get_rect()));
         }
     }
+}
+
+// The current tool's frame and the selected size button's frame share one brush: red 0xD2, green
+// 0x62, blue 0x0C.
+TEST_F(FunPanels, TheToolFrameAndTheSizeFrameShowOneColour) {
+    ASSERT_TRUE(start());
+    auto* simple = dynamic_cast<kest_fun0*>(panel());
+    ASSERT_NE(simple, nullptr);
+    if (simple->current_tool_index() != 0) {
+        const app_point p = centre(simple->tool_table()[0].button->get_rect());
+        click(p.x, p.y);
+    }
+    ASSERT_EQ(simple->current_tool_index(), 0);
+    window()->invalidate(nullptr);
+    window()->update_now();
+    const app_rect tool = simple->tool_table()[0].button->get_rect();
+    const app_rect size = simple->sizes()->button(simple->sizes()->selected()).get_rect();
+    EXPECT_EQ(shown_pixel(tool.left + 1, tool.bottom - 5), 0xD2620Cu);  // inside the button's edge
+    EXPECT_EQ(shown_pixel(size.left - 1, size.top + 5), 0xD2620Cu);     // just outside the button
 }
 
 TEST_F(FunPanels, ZoomInAndPanByClicksChangeTheView) {
