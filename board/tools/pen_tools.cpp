@@ -86,8 +86,14 @@ int pentouch_core::activate() {
 }
 
 bool pentouch_core::touch_undo_due() const {
-    return !m_touch_undo_tick ||
-           platform::ticks_between(*m_touch_undo_tick, m_host.clock().now_ms()) > PEN_TOUCH_UNDO_SHARE_MS;
+    if (!m_touch_undo_tick ||
+        platform::ticks_between(*m_touch_undo_tick, m_host.clock().now_ms()) > PEN_TOUCH_UNDO_SHARE_MS)
+        return true;
+    // The touch step is shared only while it is the current page's latest: after an undo, or on another
+    // page, the new ink would belong to no step, and a redo would bring back the layer without it.
+    const kest_file* document = m_host.document();
+    return !document || !document->pages() || document->pages()->current_page_id() != m_touch_undo_page ||
+           document->can_redo();
 }
 
 int pentouch_core::down(int x, int y, bool undo) {
@@ -155,6 +161,7 @@ int pentouch_core::on_contact(int source, int contact, int type, int x, int y) {
         if (type == PEN_CONTACT_DOWN && may_start(x, y) && touch_undo_due()) {
             record_undo();
             m_touch_undo_tick = m_host.clock().now_ms();
+            m_touch_undo_page = m_host.document()->pages()->current_page_id();
         }
         return 1;
     }

@@ -113,6 +113,7 @@ private:
     bool m_ready = false;
     std::unique_ptr<kest_pen_touch_engine> m_engine;
     std::optional<platform::TickMs> m_touch_undo_tick;
+    std::int32_t m_touch_undo_page = -1;  // the page that step was taken on
     bool m_moved = false;
     bool m_stroke_down = false;
     raster::RECT m_stroke_rect{};

@@ -41,10 +41,15 @@ public:
     virtual Rect screen_rect() const = 0;
     // The window's shape as rectangles in client coordinates; none: the whole rectangle.
     virtual void set_shape(const std::vector<Rect>& parts) = 0;
+    // Shown also brings it back from minimised.
     virtual void show(bool shown) = 0;
     virtual bool shown() const = 0;
     virtual void minimize() = 0;
     virtual void invalidate(const Rect* rect) = 0;
+    // Paints what is marked at once.
+    virtual void update_now() = 0;
+    // Whether the left button is down now (asked of the display, not of the events seen so far).
+    virtual bool button_held() const = 0;
     // From a press: until the button is released the window follows the pointer, kept on `bounds`.
     virtual void begin_drag(int x, int y, const Rect& bounds) = 0;
 };
@@ -63,6 +68,8 @@ public:
     bool shown() const override { return is_shown; }
     void minimize() override { ++minimized; }
     void invalidate(const Rect*) override { ++invalidations; }
+    void update_now() override { ++updates; }
+    bool button_held() const override { return held; }
     void begin_drag(int x, int y, const Rect& b) override {
         dragging = true;
         drag_from_x = x;
@@ -82,6 +89,8 @@ public:
     bool is_shown = false;
     int minimized = 0;
     int invalidations = 0;
+    int updates = 0;
+    bool held = false;
     bool dragging = false;
     int drag_from_x = 0, drag_from_y = 0;
     Rect bounds;

@@ -1,3 +1,4 @@
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -5,6 +6,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
+#include <cstdlib>
 
 #include "platform/whiteboard/wb_bar.h"
 #include "platform/whiteboard/wb_qt_present.h"
@@ -43,7 +45,7 @@ public:
     }
     void show(bool s) override {
         if (s) {
-            QWidget::show();
+            QWidget::showNormal();  // from minimised as well
             raise();
         } else {
             QWidget::hide();
@@ -56,6 +58,22 @@ public:
             update(r->left, r->top, r->right - r->left, r->bottom - r->top);
         else
             update();
+    }
+    void update_now() override { repaint(); }
+    bool button_held() const override {
+        // The button may have come up while the bar was hidden, when its grab was gone: the display
+        // knows, the events this program saw do not.
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c) return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (!screen) return false;
+        xcb_query_pointer_reply_t* reply =
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+        if (!reply) return false;
+        const bool held = (reply->mask & XCB_BUTTON_MASK_1) != 0;
+        std::free(reply);
+        return held;
     }
     void begin_drag(int x, int y, const Rect& bounds) override {
         m_dragging = true;

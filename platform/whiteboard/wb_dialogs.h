@@ -16,6 +16,20 @@
 
 namespace platform::wb {
 
+constexpr std::uint32_t WM_SETFOCUS = 0x0007;
+constexpr std::uint32_t WM_COMMAND = 0x0111;  // from an edit box: wparam (notification << 16) | box id
+constexpr std::uint32_t EN_UPDATE = 0x0400;
+
+// A single-line edit box of a dialog, in dialog client coordinates.
+struct EditSpec {
+    int id = 0;
+    Rect rect;
+    int max_chars = 0;  // what the user may type; 0: no limit
+    FontSpec font;
+    std::uint32_t text_colour = 0;         // 0x00BBGGRR
+    std::uint32_t back_colour = 0xFFFFFF;  // 0x00BBGGRR
+};
+
 // What a running dialog may ask of its surface.
 class DialogSurface {
 public:
@@ -33,11 +47,23 @@ public:
     virtual void kill_timer(std::uint32_t id) = 0;
     // The run returns `result` once the message being handled is done.
     virtual void end(int result) = 0;
+
+    // Edit boxes, by id. Every change of a box's text, typed or set, reaches the dialog at once as
+    // WM_COMMAND (EN_UPDATE); Enter and Escape typed in a box reach it as WM_KEYDOWN, and Tab moves to
+    // the next box in the order they were made. false when the box cannot be made or the id is taken.
+    virtual bool create_edit(const EditSpec& spec) = 0;
+    virtual void destroy_edit(int id) = 0;
+    virtual std::string edit_text(int id) const = 0;  // empty for no such box
+    // Replaces the text (also beyond the typing limit); the caret goes to its end.
+    virtual void set_edit_text(int id, const std::string& text) = 0;
+    // The keyboard focus to the box, with all its text selected.
+    virtual void focus_edit(int id) = 0;
 };
 
 // The dialog's side. Messages: WM_CREATE first, then WM_LBUTTONDOWN / WM_MOUSEMOVE / WM_LBUTTONUP
 // (dialog client coordinates), WM_KEYDOWN (virtual-key code; Enter and Escape among them), WM_TIMER,
-// what was posted, and WM_DESTROY last.
+// WM_SETFOCUS (the dialog itself got the keyboard focus), WM_COMMAND from its edit boxes, what was
+// posted, and WM_DESTROY last.
 class DialogProc {
 public:
     virtual ~DialogProc() = default;

@@ -1,5 +1,6 @@
 #include "platform/whiteboard/wb_dialogs_fake.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -23,7 +24,7 @@ public:
         if (m_invalid) paint();
     }
     void post(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) override {
-        m_posted.push_back(FakeDialogHost::Step{msg, wparam, lparam, {}});
+        m_posted.push_back(FakeDialogHost::Step{msg, wparam, lparam, {}, 0, {}, 0});
     }
     void set_timer(std::uint32_t id, TickMs period_ms) override { m_timers[id] = period_ms; }
     void kill_timer(std::uint32_t id) override { m_timers.erase(id); }
@@ -31,6 +32,61 @@ public:
         if (m_ended) return;
         m_ended = true;
         m_result = result;
+    }
+
+    bool create_edit(const EditSpec& spec) override {
+        if (m_host.refuse_edits) return false;
+        auto it = m_host.m_edits.find(spec.id);
+        if (it != m_host.m_edits.end() && it->second.alive) return false;
+        m_host.m_edits[spec.id] = FakeDialogHost::Edit{spec, {}, true, false};
+        m_host.m_edit_order.push_back(spec.id);
+        return true;
+    }
+    void destroy_edit(int id) override {
+        FakeDialogHost::Edit* e = live(id);
+        if (!e) return;
+        e->alive = false;
+        if (m_host.m_focus == id) m_host.m_focus = 0;
+    }
+    std::string edit_text(int id) const override {
+        auto it = m_host.m_edits.find(id);
+        return it != m_host.m_edits.end() && it->second.alive ? it->second.text : std::string();
+    }
+    void set_edit_text(int id, const std::string& text) override {
+        FakeDialogHost::Edit* e = live(id);
+        if (!e) return;
+        e->text = text;
+        e->selected = false;
+        changed(id);
+    }
+    void focus_edit(int id) override {
+        FakeDialogHost::Edit* e = live(id);
+        if (!e) return;
+        m_host.m_focus = id;
+        e->selected = true;
+    }
+
+    // What the user does in a box.
+    void user_edit(const FakeDialogHost::Step& s) {
+        FakeDialogHost::Edit* e = live(s.edit);
+        if (!e) return;
+        const std::size_t limit = e->spec.max_chars > 0 ? std::size_t(e->spec.max_chars) : std::string::npos;
+        if (s.kind == 2) {
+            e->text = s.text.substr(0, limit);
+            e->selected = false;
+            changed(s.edit);
+            return;
+        }
+        for (const char c : s.text) {
+            if (m_ended) return;
+            e = live(s.edit);
+            if (!e) return;
+            if (e->selected) e->text.clear();
+            e->selected = false;
+            if (e->text.size() >= limit) continue;  // the box takes no more
+            e->text += c;
+            changed(s.edit);
+        }
     }
 
     void paint() {
@@ -62,6 +118,17 @@ public:
     int m_result = 0;
 
 private:
+    FakeDialogHost::Edit* live(int id) {
+        auto it = m_host.m_edits.find(id);
+        return it != m_host.m_edits.end() && it->second.alive ? &it->second : nullptr;
+    }
+    void changed(int id) {
+        ++m_host.m_edit_changes;
+        if (m_proc)
+            m_proc->on_message(WM_COMMAND, (std::uintptr_t(EN_UPDATE) << 16) | std::uintptr_t(id & 0xFFFF),
+                               0);
+    }
+
     FakeDialogHost& m_host;
     Rect m_rect;
     PixelRows m_rows;
@@ -89,6 +156,10 @@ int FakeDialogHost::run(Window& parent, const Rect& rect, DialogProc& proc) {
         steps = std::move(m_scripts.front());
         m_scripts.pop_front();
     }
+    m_edits.clear();
+    m_edit_order.clear();
+    m_focus = 0;
+    m_edit_changes = 0;
     FakeDialogSurface surface(*this, rect);
     surface.m_proc = &proc;
     proc.attach(&surface);
@@ -99,6 +170,10 @@ int FakeDialogHost::run(Window& parent, const Rect& rect, DialogProc& proc) {
         if (surface.m_ended) break;
         if (s.action)
             s.action();
+        else if (s.kind != 0)
+            surface.user_edit(s);
+        else if (s.msg == WM_KEYDOWN && s.wparam == vk::TAB && m_focus != 0)
+            tab(surface);
         else
             proc.on_message(s.msg, s.wparam, s.lparam);
         surface.drain();
@@ -111,6 +186,23 @@ int FakeDialogHost::run(Window& parent, const Rect& rect, DialogProc& proc) {
     proc.attach(nullptr);
     --m_depth;
     return surface.m_result;
+}
+
+void FakeDialogHost::tab(DialogSurface& surface) {
+    // Tab goes round the boxes in the order they were made, as the real one does.
+    std::vector<int> alive;
+    for (int id : m_edit_order)
+        if (m_edits[id].alive && std::find(alive.begin(), alive.end(), id) == alive.end())
+            alive.push_back(id);
+    auto it = std::find(alive.begin(), alive.end(), m_focus);
+    if (it == alive.end()) return;
+    ++it;
+    surface.focus_edit(it == alive.end() ? alive.front() : *it);
+}
+
+const FakeDialogHost::Edit* FakeDialogHost::edit(int id) const {
+    auto it = m_edits.find(id);
+    return it == m_edits.end() ? nullptr : &it->second;
 }
 
 std::uint32_t FakeDialogHost::presented(int x, int y) const {

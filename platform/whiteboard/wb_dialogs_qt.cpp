@@ -5,16 +5,21 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/whiteboard/wb_dialogs.h"
 #include "platform/whiteboard/wb_keys.h"
@@ -52,6 +57,18 @@ bool is_input(QEvent::Type t) {
         default:
             return false;
     }
+}
+
+QColor from_colorref(std::uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+QFont font_of(const FontSpec& spec) {
+    QFont font;
+    if (!spec.face.empty()) font.setFamily(QString::fromUtf8(spec.face.c_str()));
+    font.setPixelSize(spec.height > 0 ? spec.height : 16);
+    font.setWeight(static_cast<QFont::Weight>(spec.weight >= 100 && spec.weight <= 900 ? spec.weight : 400));
+    return font;
 }
 
 class DialogWidget final : public QWidget, public DialogSurface {
@@ -123,6 +140,61 @@ public:
         m_loop.exit(0);
     }
 
+    bool create_edit(const EditSpec& spec) override {
+        if (m_edits.count(spec.id)) return false;
+        auto* edit = new QLineEdit(this);
+        edit->setGeometry(spec.rect.left, spec.rect.top, spec.rect.right - spec.rect.left,
+                          spec.rect.bottom - spec.rect.top);
+        if (spec.max_chars > 0) edit->setMaxLength(spec.max_chars);
+        edit->setFrame(false);
+        edit->setTextMargins(0, 0, 0, 0);
+        edit->setFont(font_of(spec.font));
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, from_colorref(spec.back_colour));
+        palette.setColor(QPalette::Text, from_colorref(spec.text_colour));
+        edit->setPalette(palette);
+        edit->setAutoFillBackground(true);
+        const int id = spec.id;
+        // textChanged, not textEdited: a change the dialog makes itself is told as well.
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] {
+            deliver(WM_COMMAND, (std::uintptr_t(EN_UPDATE) << 16) | std::uintptr_t(id & 0xFFFF), 0);
+        });
+        m_edits[id] = edit;
+        m_edit_order.push_back(id);
+        edit->show();
+        return true;
+    }
+    void destroy_edit(int id) override {
+        auto it = m_edits.find(id);
+        if (it == m_edits.end()) return;
+        QLineEdit* edit = it->second;
+        m_edits.erase(it);
+        m_edit_order.erase(std::remove(m_edit_order.begin(), m_edit_order.end(), id), m_edit_order.end());
+        edit->disconnect(this);
+        delete edit;
+    }
+    std::string edit_text(int id) const override {
+        auto it = m_edits.find(id);
+        return it == m_edits.end() ? std::string() : it->second->text().toStdString();
+    }
+    void set_edit_text(int id, const std::string& text) override {
+        auto it = m_edits.find(id);
+        if (it == m_edits.end()) return;
+        // The typing limit is for the user only.
+        QLineEdit* edit = it->second;
+        const int limit = edit->maxLength();
+        edit->setMaxLength(32767);
+        edit->setText(QString::fromUtf8(text.c_str()));
+        edit->setMaxLength(limit);
+        edit->end(false);
+    }
+    void focus_edit(int id) override {
+        auto it = m_edits.find(id);
+        if (it == m_edits.end()) return;
+        it->second->setFocus(Qt::OtherFocusReason);
+        it->second->selectAll();
+    }
+
 protected:
     bool event(QEvent* e) override {
         if (e->type() == DIALOG_POSTED) {
@@ -137,6 +209,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (m_ended || !is_input(e->type())) return false;
         auto* w = qobject_cast<QWidget*>(watched);
+        // Enter and Escape in a box are the dialog's, as a dialog's default buttons take them.
+        if (e->type() == QEvent::KeyPress && w && w->parentWidget() == this && is_edit(w)) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                keyPressEvent(static_cast<QKeyEvent*>(e));
+                return true;
+            }
+        }
         if (!w || w == this || isAncestorOf(w)) return false;
         if (w->window() != window()) return false;  // another top-level (a dialog of its own) decides
         if (e->type() == QEvent::KeyPress) keyPressEvent(static_cast<QKeyEvent*>(e));
@@ -148,6 +228,23 @@ protected:
         m_proc.on_paint(Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
         QPainter painter(this);
         present_rows(painter, m_rows, r);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        deliver(WM_SETFOCUS, 0, 0);
+    }
+    // Tab and Backtab go round the boxes only.
+    bool focusNextPrevChild(bool next) override {
+        if (m_edit_order.empty()) return QWidget::focusNextPrevChild(next);
+        const int n = static_cast<int>(m_edit_order.size());
+        int at = -1;
+        for (int i = 0; i < n; ++i)
+            if (m_edits[m_edit_order[i]]->hasFocus()) at = i;
+        const int to = at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n;
+        QLineEdit* edit = m_edits[m_edit_order[to]];
+        edit->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        edit->selectAll();
+        return true;
     }
     void mousePressEvent(QMouseEvent* e) override { mouse(WM_LBUTTONDOWN, e); }
     void mouseReleaseEvent(QMouseEvent* e) override { mouse(WM_LBUTTONUP, e); }
@@ -165,8 +262,16 @@ private:
         deliver(msg, (e->buttons() & Qt::LeftButton) ? 1 : 0, make_point_lparam(p.x(), p.y()));
     }
 
+    bool is_edit(QWidget* w) const {
+        for (const auto& [id, edit] : m_edits)
+            if (edit == w) return true;
+        return false;
+    }
+
     DialogProc& m_proc;
     QEventLoop m_loop;
+    std::map<int, QLineEdit*> m_edits;
+    std::vector<int> m_edit_order;
     PixelRows m_rows;
     std::map<std::uint32_t, std::unique_ptr<QTimer>> m_timers;
     bool m_ended = false;

@@ -2,7 +2,8 @@
 # End-to-end check of the whiteboard on a real X display: quillbox starts from a copy of the install
 # tree as one full-screen window showing a white page and its function panel (screenshot); a second
 # start shows the running one and ends; a click on the panel's hide button slides the panel down;
-# "quillbox -close" ends the first process, which writes its settings.
+# "quillbox -close" ends the first process, which writes its settings; started again, a drag with the
+# pen inks its path.
 # Usage: quillbox_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
@@ -66,16 +67,20 @@ start_board() {
   return 0
 }
 
-started=0
-for attempt in 1 2 3; do
-  start_board
-  started=$?
-  [ "$started" -eq 2 ] || break
-  echo "display lost at start (attempt $attempt), trying another"
-  kill "$app" $xvfb 2>/dev/null
-  own_display=1
-done
-[ "$started" -eq 1 ] || fail "no full-screen window appeared"
+bring_up() {
+  local started=0
+  for attempt in 1 2 3; do
+    start_board
+    started=$?
+    [ "$started" -eq 2 ] || break
+    echo "display lost at start (attempt $attempt), trying another"
+    kill "$app" $xvfb 2>/dev/null
+    own_display=1
+  done
+  [ "$started" -eq 1 ] || fail "no full-screen window appeared"
+}
+
+bring_up
 sleep 0.5
 [ -e "$work/app/WORK/temp/old.jpg" ] && fail "the temporary folder was not emptied"
 
@@ -129,4 +134,21 @@ fi
 env -u DISPLAY "$work/app/quillbox" >>"$work/log" 2>&1
 code=$?
 [ "$code" -eq 1 ] || fail "without a display the start ended with $code"
+
+# A drag with the pen, the tool the board starts with, leaves ink along its path and nowhere else. With
+# unsaved ink "-close" would offer the save: this board is ended by a signal.
+bring_up
+sleep 0.5
+line=$((H / 2 + 100))
+xdotool mousemove 400 "$line" mousedown 1
+for x in $(seq 410 10 600); do xdotool mousemove "$x" "$line"; done
+xdotool mouseup 1
+sleep 0.5
+import -window root "$shots/quillbox_e2e_stroke.png" || fail "no screenshot"
+for x in 420 500 580; do
+  [ "$(pixel "$shots/quillbox_e2e_stroke.png" "$x" "$line")" != "ffffff" ] || fail "no ink at $x,$line"
+done
+[ "$(pixel "$shots/quillbox_e2e_stroke.png" 500 $((line + 40)))" = "ffffff" ] || fail "ink off the path"
+kill "$app"
+wait "$app" 2>/dev/null
 echo "PASS"

@@ -4,6 +4,7 @@
 #include "board/tools/kest_fun_draw.h"
 #include "board/tools/pen_tool_classes.h"
 #include "toolkit/base/app_state.h"
+#include "toolkit/colorpick/dlg_color.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 
 namespace {
@@ -12,6 +13,11 @@ namespace {
 void capture_to_page(std::uint32_t virtual_key) {
     if (board::kest_copyscreen* capture = app_glb().capture)
         capture->capture_to_page(board::capture_background::Replace, virtual_key);
+}
+
+// The colour slots and the palette edit their records in the colour dialog over the main window.
+bool edit_colour(app_color_record& record) {
+    return dlg_color_run(record.words, app_cfg().window) == 1;
 }
 
 class fun_board final : public app_board {
@@ -24,6 +30,7 @@ public:
         panel_widget_services& services = panel_widgets();
         if (!services.capture_to_page) services.capture_to_page = &capture_to_page;
         if (!services.toggle_keyboard) services.toggle_keyboard = &app_toggle_osk;
+        if (!services.edit_colour) services.edit_colour = &edit_colour;
         m_board.set_active(true);
     }
 

@@ -24,16 +24,18 @@ int no_hint(int, int, int, app_hint*) {
     return 0;
 }
 
+// Over the mini bar the pointer is in the bar's coordinates: only the bar's row answers.
 int panels_hint(int x, int y, int, app_hint* out) {
     app_win_manager* panels = app_glb().panels;
-    if (!panels) return 0;
+    if (!panels || app_glb().ui_mode != 0) return 0;
     app_hint scratch;
     return panels->hint(x, y, out ? *out : scratch);
 }
 
 int board_hint(int x, int y, int, app_hint* out) {
     app_globals& g = app_glb();
-    if (!g.board || !g.board->has_panel() || !g.ready || g.board_sub_mode < 0 || g.board_sub_mode > 2)
+    if (!g.board || !g.board->has_panel() || !g.ready || g.ui_mode != 0 || g.board_sub_mode < 0 ||
+        g.board_sub_mode > 2)
         return 0;
     app_hint scratch;
     return g.board->hint(x, y, out ? *out : scratch);

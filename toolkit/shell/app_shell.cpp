@@ -17,6 +17,7 @@
 #include "toolkit/base/app_state.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
+#include "toolkit/colorpick/dlg_color.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/app_save_flow.h"
@@ -160,6 +161,13 @@ public:
     bool pen_reader_running() const override { return app_input().reader_running; }
     bool color_same() const override { return g_config.color_same != 0; }
     raster::COLORREF pen_color() const override { return app_pen_color(); }
+    bool pick_pen_colours() override {
+        std::int32_t set[6];
+        app_get_pen_set(set);
+        if (dlg_color_run(set, window()) != 1) return false;
+        app_set_pen_set(app_pen_set_index(), set);
+        return true;
+    }
     void set_board_sub_mode(int mode) override { app_set_board_sub_mode(mode); }
 };
 shell_board g_board_shell;
@@ -273,7 +281,11 @@ void app_on_timer(std::uint32_t id) {
         app_notify_run();
         return;
     }
-    if (!g_config.app_active) return;
+    if (!g_config.app_active) {
+        // The bar never takes the focus, so its bubble's delay runs while the program is inactive.
+        if (id == TIMER_FRAME && g_globals.ui_mode == 1) app_hotspot().on_timer();
+        return;
+    }
     if (g_config.window_active && g_globals.ui_mode == 0) app_timer_to_panels(id);
     if (id == TIMER_FRAME) app_hotspot().on_timer();
     app_notify_run();
@@ -319,10 +331,15 @@ void app_on_resize() {
     update_window();
 }
 
+void (*g_mini_bar_show)() = nullptr;
+
 void handle_instance_request(const wb::InstanceRequest& r) {
     if (!window()) return;
     // Only what a second start may ask: show yourself, close, or the board mode.
-    if (r.msg == 0) {
+    if (r.msg == 0 && g_globals.ui_mode == 1) {
+        // Over the desktop the bar is what shows; the board stays hidden.
+        if (g_mini_bar_show) g_mini_bar_show();
+    } else if (r.msg == 0) {
         window()->show(wb::Show::Show);
         window()->bring_to_top();
     } else if (r.msg == wb::WM_CLOSE) {
@@ -658,6 +675,10 @@ int app_board_contact(int source, int x, int y, int slot, int kind) {
 
 int app_mini_bar_shown() {
     return app_ui().mini_bar_shown ? 1 : 0;
+}
+
+void app_set_mini_bar_show(void (*show)()) {
+    g_mini_bar_show = show;
 }
 
 void app_invalidate_view_rect(const app_rect* rect) {

@@ -183,6 +183,8 @@ void app_set_board(std::unique_ptr<app_board> board);
 // `not_on_panel`, not on a visible panel.
 int app_point_on_page(int x, int y, int not_on_panel);
 int app_mini_bar_shown();
+// How the program's mini bar comes back into sight when a second start asks while it shows.
+void app_set_mini_bar_show(void (*show)());
 // A contact of the touch or coloured-pen input, for the board only while no modal dialog is open, the
 // objects are made and the board sub-mode is 0. 1 when the board took it.
 int app_board_contact(int source, int x, int y, int slot, int kind);

@@ -1,12 +1,15 @@
 // quillbox: the whiteboard program.
 #include <string>
 
+#include "platform/debug_log.h"
 #include "platform/gfx/qt_gfx.h"
+#include "platform/whiteboard/wb_bar.h"
 #include "platform/whiteboard/wb_dialogs.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/input/app_input.h"
+#include "toolkit/minibar/kest_bar.h"
 #include "toolkit/shell/app_shell.h"
 
 int main(int argc, char** argv) {
@@ -25,5 +28,17 @@ int main(int argc, char** argv) {
         command_line += argv[i];
     }
     app_set_pen_reader(app_hueprobe_reader());
-    return app_main(*system, command_line);
+    if (!app_start(*system, command_line)) return 1;
+    // Desktop mode's own top-level window.
+    auto bar_window = platform::wb::make_qt_bar_window(app_mini_bar());
+    if (bar_window && app_mini_bar().init(bar_window.get()))
+        kest_bar_install_services();
+    else
+        platform::debug_output("quillbox: the mini bar cannot be made");
+    system->run();
+    app_set_mini_bar_show(nullptr);
+    app_mini_bar().destroy();
+    bar_window.reset();
+    app_finish();
+    return 0;
 }

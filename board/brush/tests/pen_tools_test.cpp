@@ -209,6 +209,46 @@ TEST(PenTools, TwoTouchStrokesAtOnceAndTheirUndoStep) {
     EXPECT_EQ(host.inked(0, 0, W, H), 0);
 }
 
+// A touch stroke shares the last touch step only while that step is the page's latest: after an undo,
+// or on another page, a quick stroke still gets a step of its own, so that undo takes it away and a redo
+// does not bring back the layer from before it.
+TEST(PenTools, AQuickTouchStrokeAfterAnUndoOrOnAnotherPageTakesItsOwnStep) {
+    struct Case {
+        const char* name;
+        bool undo_between, page_between;
+    };
+    auto run = [](const Case& c) {
+        SCOPED_TRACE(c.name);
+        fake_host host;
+        host.primary = 0;
+        pentouch_core pen(host, 1);
+        pen.activate();
+        auto touch_stroke = [&](int y) {
+            pen.on_contact(0, 0, PEN_CONTACT_DOWN, 10, y);
+            pen.on_button_down(10, y);
+            pen.on_move(60, y);
+            pen.on_contact(0, 0, PEN_CONTACT_UP, 60, y);
+            pen.on_button_up(60, y);
+        };
+        touch_stroke(20);
+        ASSERT_GT(host.inked(0, 0, W, H), 0);
+        if (c.undo_between) {
+            ASSERT_EQ(host.doc.undo(), 1);
+        }
+        if (c.page_between) host.doc.pages()->add_page(page_position::AfterCurrent);
+        pen.on_notify(NOTIFY_BUTTONS);  // what an undo or a page change posts
+        ASSERT_EQ(host.inked(0, 0, W, H), 0);
+        host.ticks.advance(500);
+        touch_stroke(60);
+        ASSERT_GT(host.inked(0, 50, W, 70), 0);
+        EXPECT_EQ(host.doc.can_redo(), 0);
+        ASSERT_EQ(host.doc.can_undo(), 1);
+        ASSERT_EQ(host.doc.undo(), 1);
+        EXPECT_EQ(host.inked(0, 0, W, H), 0);
+    };
+    for (const Case& c : {Case{"after an undo", true, false}, Case{"on another page", false, true}}) run(c);
+}
+
 TEST(PenTools, ContactsBeyondTheEngineAndOtherSourcesAreIgnored) {
     fake_host host;
     pentouch_core pen(host, 1);
