@@ -57,6 +57,10 @@ app_variant inkmere_variant() {
     v.capture_wait_ms = 500;
     v.start_white = 0;
     v.touch_and_pen_input = false;
+    v.text_message_dialog = true;
+    v.open_dialog_only = true;
+    v.capture_minimises = true;
+    v.mini_bar_hints = false;
     const undo_budget undo = inkmere_undo_budget(platform::physical_memory_bytes());
     v.undo_total_limit = undo.total_limit;
     v.undo_capacity = undo.capacity;

@@ -31,7 +31,8 @@ struct kest_tool_row {
     int remembered_look;
 };
 
-constexpr raster::COLORREF TOOL_FRAME_COLOUR = 0xD2620C;  // the shared brush 0x0C62D2 as blue, green, red
+constexpr raster::COLORREF TOOL_FRAME_COLOUR =
+    0x0C62D2;  // the shell's shared brush, as the widgets frame theirs
 constexpr int BUTTON_IDLE = 0, BUTTON_LIGHTING = 1, BUTTON_LIT = 2, BUTTON_FADING = 3, BUTTON_SELECTED = 4,
               BUTTON_DISABLED = 5;
 

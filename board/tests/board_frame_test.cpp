@@ -552,7 +552,7 @@ TEST_F(BoardTest, SwatchesOnlyWhenOneColourSetServesAllPens) {
     EXPECT_EQ(raster::dib_get_pixel(buffer, s.left - 1, s.top), 0u);
     // The current tool's button is framed inside its edge.
     const app_rect r = g_full_rows[0].button->get_rect();
-    EXPECT_EQ(raster::dib_get_pixel(buffer, r.left + 1, r.bottom - 5), TOOL_FRAME_COLOUR);
+    EXPECT_EQ(raster::dib_get_pixel(buffer, r.left + 1, r.bottom - 5), raster::rgb(0xD2, 0x62, 0x0C));
     raster::dib_free(buffer);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLocalServer>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/debug_log.h"
+#include "platform/peer_user.h"
 
 namespace platform::qt {
 namespace {
@@ -34,6 +36,12 @@ bool send_quit(const QString& server) {
     QLocalSocket socket;
     socket.connectToServer(server);
     if (!socket.waitForConnected(500)) return false;
+    // Without a runtime folder the name lies in /tmp, where another user may have taken it first.
+    if (!peer_is_same_user(static_cast<int>(socket.socketDescriptor()))) {
+        debug_output("SingleInstance: the socket's server is another user's; not asked");
+        socket.abort();
+        return false;
+    }
     socket.write(QUIT_REQUEST);
     const bool sent = socket.waitForBytesWritten(500);
     socket.disconnectFromServer();
@@ -89,6 +97,13 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& name, i
         debug_output("SingleInstance: cannot open the lock file " + lock_path.string());
         return nullptr;
     }
+    // A lock file of another user (made first in a shared /tmp) would let that user decide who runs.
+    struct stat owner {};
+    if (::fstat(m.fd, &owner) != 0 || owner.st_uid != ::getuid()) {
+        debug_output("SingleInstance: the lock file " + lock_path.string() + " is not this user's");
+        ::close(m.fd);
+        return nullptr;
+    }
     if (!try_lock(m.fd)) {
         instance->m_replaced_older = true;
         if (!wait_for_lock(m.fd, wait_ms, &server_name)) {
@@ -117,6 +132,12 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& name, i
     Impl* impl = instance->m.get();
     QObject::connect(m.server.get(), &QLocalServer::newConnection, m.server.get(), [impl] {
         while (QLocalSocket* socket = impl->server->nextPendingConnection()) {
+            if (!peer_is_same_user(static_cast<int>(socket->socketDescriptor()))) {
+                debug_output("SingleInstance: a request from another user is refused");
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [impl, socket] {
                 // Only the one request is understood; anything else is read and dropped.

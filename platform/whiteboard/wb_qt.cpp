@@ -36,7 +36,9 @@
 #include <string_view>
 
 #include "platform/debug_log.h"
+#include "platform/peer_user.h"
 #include "platform/touch/touch_qt.h"
+#include "platform/whiteboard/wb_instance_line.h"
 #include "platform/whiteboard/wb_keys.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "platform/whiteboard/wb_qt_present.h"
@@ -199,12 +201,18 @@ public:
 
     void show(Show command) override {
         if (!m_widget) return;
+        m_minimised_hidden = false;
         switch (command) {
             case Show::Hide:
                 m_widget->hide();
                 break;
             case Show::Minimize:
                 m_widget->showMinimized();
+                // Without a window manager nothing minimises it: it leaves the screen all the same.
+                if (QGuiApplication::platformName() == "xcb" && !x11_window_manager_running()) {
+                    m_widget->hide();
+                    m_minimised_hidden = true;
+                }
                 break;
             case Show::Maximize:
                 m_widget->showMaximized();
@@ -220,6 +228,7 @@ public:
     }
 
     int show_state() const override {
+        if (m_widget && m_minimised_hidden) return SHOW_STATE_MINIMIZED;
         if (!m_widget || !m_widget->isVisible()) return SHOW_STATE_HIDDEN;
         if (m_widget->isMinimized()) return SHOW_STATE_MINIMIZED;
         if (m_widget->isMaximized()) return SHOW_STATE_MAXIMIZED;
@@ -361,6 +370,7 @@ private:
     QRegion m_dirty;
     bool m_alive = true;
     bool m_app_active = true;
+    bool m_minimised_hidden = false;  // hidden in place of a minimise
     std::mutex m_send_mutex;
     bool m_sends_closed = false;
     std::vector<std::weak_ptr<SyncCall>> m_pending;
@@ -464,8 +474,7 @@ public:
     bool running() override {
         if (m_server) return false;
         QLocalSocket socket;
-        socket.connectToServer(m_name);
-        const bool connected = socket.waitForConnected(1000);
+        const bool connected = connect_to_owner(socket);
         socket.abort();
         return connected;
     }
@@ -478,16 +487,31 @@ private:
     // Connects and writes the request line; with `answer` a trailing 1 asks for an answer line once
     // the request has been handled.
     bool write_request(QLocalSocket& socket, const InstanceRequest& request, bool answer) {
-        socket.connectToServer(m_name);
-        if (!socket.waitForConnected(1000)) return false;
-        const std::string line = std::to_string(request.msg) + " " + std::to_string(request.wparam) + " " +
-                                 std::to_string(request.lparam) + (answer ? " 1\n" : "\n");
+        if (!connect_to_owner(socket)) return false;
+        const std::string line = format_instance_request(request, answer);
         socket.write(line.c_str(), static_cast<qint64>(line.size()));
         return socket.waitForBytesWritten(1000);
     }
 
+    // The channel's name lies in a shared folder: a server there of another user is not the running
+    // program, and requests come only from this user's processes.
+    bool connect_to_owner(QLocalSocket& socket) {
+        socket.connectToServer(m_name);
+        if (!socket.waitForConnected(1000)) return false;
+        if (peer_is_same_user(static_cast<int>(socket.socketDescriptor()))) return true;
+        platform::debug_output("single instance: the channel's server is another user's; not used");
+        socket.abort();
+        return false;
+    }
+
     void accept() {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            if (!peer_is_same_user(static_cast<int>(socket->socketDescriptor()))) {
+                platform::debug_output("single instance: a request from another user is refused");
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read(socket); });
             if (socket->bytesAvailable() > 0) read(socket);
@@ -496,18 +520,12 @@ private:
 
     void read(QLocalSocket* socket) {
         while (socket->canReadLine()) {
-            const QByteArray line = socket->readLine(128).trimmed();
+            const QByteArray line = socket->readLine(128);
             InstanceRequest request;
-            const char* p = line.constData();
-            const char* end = p + line.size();
-            auto r1 = std::from_chars(p, end, request.msg);
-            if (r1.ec != std::errc() || r1.ptr == end) continue;
-            auto r2 = std::from_chars(r1.ptr + 1, end, request.wparam);
-            if (r2.ec != std::errc() || r2.ptr == end) continue;
-            auto r3 = std::from_chars(r2.ptr + 1, end, request.lparam);
-            if (r3.ec != std::errc()) continue;
-            const bool call = r3.ptr != end;
-            if (call && std::string_view(r3.ptr, static_cast<std::size_t>(end - r3.ptr)) != " 1")
+            bool call = false;
+            if (!parse_instance_request(
+                    std::string_view(line.constData(), static_cast<std::size_t>(line.size())), &request,
+                    &call))
                 continue;  // anything malformed is dropped
             if (!call) {
                 if (m_handler)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/board_services.h"
 #include "board/document/kest_file.h"
 #include "board/frame/kest_fun_class.h"
 #include "board/tools/pen_tool_classes.h"
@@ -81,6 +82,8 @@ protected:
             hueprobe::process_reader().set_environment(hueprobe::default_environment());
         }
         WidgetFixture::TearDown();
+        // The board remembers the last tool of each panel for the rest of the process.
+        board::board_app().remembered_tool[0] = board::board_app().remembered_tool[1] = 0;
         app_set_pen_reader(app_pen_reader{});
         app_set_board_maker(nullptr);
         m_widget = nullptr;
@@ -255,41 +258,52 @@ TEST_F(ToolsE2E, AMouseStrokeInksItsPathInThePenColourAsOneUndoStep) {
     EXPECT_EQ(doc()->can_redo(), 0);
 }
 
-TEST_F(ToolsE2E, TwoFingersDrawTwoLinesAndThePrimaryInksOnce) {
+// Two fingers draw along y = 200 (the primary) and y = 420 from x = 300 to 600; the parameter names the
+// finger that lifts half-way (-1: both go to the end). Neither loses ink when the other lifts.
+class TwoFingers : public ToolsE2E, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwoFingers, DrawTwoLinesAndThePrimaryInksOnce) {
     ASSERT_TRUE(start_board());
+    ASSERT_NE(dynamic_cast<board::kest_fun_pentouch*>(tool()), nullptr);
     ASSERT_TRUE(app_input().touch_registered);
+    const int lifts = GetParam(), half = 460;
+    const int rows[2] = {200, 420};
+    int end[2] = {600, 600};
+    if (lifts >= 0) end[lifts] = half;
     QTest::touchEvent(m_widget, touch_screen())
-        .press(0, QPoint(300, 200), m_widget)
-        .press(1, QPoint(300, 420), m_widget);
-    const int steps = 15;
-    for (int i = 1; i <= steps; ++i) {
-        const int x = 300 + 300 * i / steps;
-        QTest::touchEvent(m_widget, touch_screen())
-            .move(0, QPoint(x, 200), m_widget)
-            .move(1, QPoint(x, 420), m_widget);
+        .press(0, QPoint(300, rows[0]), m_widget)
+        .press(1, QPoint(300, rows[1]), m_widget);
+    for (int x = 320; x <= 600; x += 20) {
+        QTest::QTouchEventWidgetSequence moves = QTest::touchEvent(m_widget, touch_screen());
+        for (int f = 0; f < 2; ++f) {
+            if (x < end[f]) moves.move(f, QPoint(x, rows[f]), m_widget);
+            if (x == end[f]) moves.release(f, QPoint(x, rows[f]), m_widget);
+        }
     }
-    QTest::touchEvent(m_widget, touch_screen())
-        .release(0, QPoint(600, 200), m_widget)
-        .release(1, QPoint(600, 420), m_widget);
     settle();
 
-    EXPECT_GT(line_alpha(300, 600, 200, PEN_BLUE), 0);
-    EXPECT_GT(line_alpha(300, 600, 420, PEN_BLUE), 0);
+    for (int f = 0; f < 2; ++f) {
+        EXPECT_GT(line_alpha(300, end[f], rows[f], PEN_BLUE), 0);
+        if (end[f] < 600) {
+            EXPECT_TRUE(blank_between(end[f] + 12, 610, rows[f] - 10, rows[f] + 10));
+        }
+        EXPECT_TRUE(shows_ink(400, rows[f]));
+    }
     // Drawn twice, the primary's line would carry about a sixth more ink than the second finger's.
-    const int primary = mass(300, 600, 200), second = mass(300, 600, 420);
+    const int primary = mass(300, 440, rows[0]), second = mass(300, 440, rows[1]);
     EXPECT_NEAR(primary, second, second / 30) << "the primary contact was drawn twice or in part";
     EXPECT_TRUE(blank_between(280, 620, 215, 405)) << "the two lines are not separate";
-    EXPECT_TRUE(shows_ink(450, 200));
-    EXPECT_TRUE(shows_ink(450, 420));
 
     // The primary's touch and its mouse, and the second finger, share one step.
     ASSERT_EQ(doc()->undo(), 1);
     EXPECT_EQ(doc()->can_undo(), 0);
     EXPECT_TRUE(blank_between(280, 620, 190, 430));
     ASSERT_EQ(doc()->redo(), 1);
-    EXPECT_EQ(mass(300, 600, 200), primary);
-    EXPECT_EQ(mass(300, 600, 420), second);
+    EXPECT_EQ(mass(300, 440, rows[0]), primary);
+    EXPECT_EQ(mass(300, 440, rows[1]), second);
 }
+
+INSTANTIATE_TEST_SUITE_P(LiftOrder, TwoFingers, ::testing::Values(-1, 0, 1));
 
 TEST_F(ToolsE2E, EachColouredPenDrawsInItsOwnColour) {
     read_simulated_pens();

@@ -25,6 +25,7 @@ public:
     }
     std::unique_ptr<board::kest_enum_class> create_tool(int tool) override;
     bool widgets_built() const { return m_built; }
+    const app_common_button& switch_button() const { return m_switch; }
 
 protected:
     // Presses and releases of the white-board radio and the clear and switch buttons.
@@ -57,6 +58,7 @@ public:
     void paint_hook(raster::packed_dib* buffer, const app_rect& update) override;
 
     kest_common_size0* sizes() { return m_size.get(); }
+    const kest_common_hwnd* window_buttons() const { return m_hwnd.get(); }
 
 private:
     std::unique_ptr<kest_common_hwnd> m_hwnd;
@@ -84,6 +86,7 @@ public:
     void paint_hook(raster::packed_dib* buffer, const app_rect& update) override;
 
     kest_common_canvas* view_buttons() { return m_canvas.get(); }
+    const kest_common_hwnd* window_buttons() const { return m_hwnd.get(); }
     kest_common_sys* system_buttons() { return m_sys.get(); }
     kest_common_clr* colours() { return m_clr.get(); }
     kest_common_size1* slider() { return m_size.get(); }

@@ -110,7 +110,11 @@ class shell_capture_host final : public board::capture_host {
 public:
     bool has_main_window() const override { return window() != nullptr; }
     void show_main_window(bool shown) override {
-        if (window()) window()->show(shown ? wb::Show::Show : wb::Show::Hide);
+        if (!window()) return;
+        if (app_var().capture_minimises)
+            window()->show(shown ? wb::Show::Maximize : wb::Show::Minimize);
+        else
+            window()->show(shown ? wb::Show::Show : wb::Show::Hide);
     }
     void send_key(std::uint32_t) override {}  // no capture of this program sends one
     void wait_ms(int milliseconds) override {

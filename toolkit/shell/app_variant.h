@@ -20,6 +20,12 @@ struct app_variant {
     int capture_wait_ms = 0;          // the board hidden before a screen capture; 0: the capture's own
     int start_white = -1;             // the board's start mode; -1: WHITE of the configuration
     bool touch_and_pen_input = true;  // touch screens, the coloured pens and device notifications
+
+    // Dialogs, capture and hints of the older program.
+    bool text_message_dialog = false;  // the message dialog shows the caller's text, picture buttons
+    bool open_dialog_only = false;     // no save or add-picture dialog; documents open as well
+    bool capture_minimises = false;    // minimised rather than hidden for a capture, back maximised
+    bool mini_bar_hints = true;        // the hint bubble asks the mini bar first
 };
 
 // The variant in force (quillbox's unless set).

@@ -61,7 +61,8 @@ inline constexpr SkinEntry SKINS[] = {
     {"Rfun0\\but3.jpg", "Rfun0\\but3a.bmp", nullptr, 40, 36, 12, 2, SkinStyle::Button},
     {"Rfun0\\bwhite.jpg", nullptr, nullptr, 40, 28, 2, 1, SkinStyle::Button},
     {"Rfun0\\bclear.jpg", nullptr, nullptr, 40, 28, 3, 1, SkinStyle::Button},
-    {"Rfun0\\bexpert.jpg", nullptr, nullptr, 96, 28, 3, 1, SkinStyle::Button},
+    // The switch buttons at (14, 33) end before the minimise button at x 62.
+    {"Rfun0\\bexpert.jpg", nullptr, nullptr, 40, 28, 3, 1, SkinStyle::Button},
     {"Rfun0\\size\\but.jpg", "Rfun0\\size\\buta.bmp", nullptr, 28, 28, 7, 1, SkinStyle::Button},
     {"Rfun1\\but0.jpg", "Rfun1\\but0a.bmp", nullptr, 40, 32, 6, 1, SkinStyle::Button},
     {"Rfun1\\but1.jpg", "Rfun1\\but1a.bmp", nullptr, 40, 32, 6, 1, SkinStyle::Button},
@@ -77,7 +78,7 @@ inline constexpr SkinEntry SKINS[] = {
     {"Rfun1\\bimport.jpg", nullptr, nullptr, 40, 28, 3, 1, SkinStyle::Button},
     {"Rfun1\\bclear.jpg", nullptr, nullptr, 40, 28, 3, 1, SkinStyle::Button},
     {"Rfun1\\blayer.jpg", nullptr, nullptr, 40, 28, 2, 1, SkinStyle::Button},
-    {"Rfun1\\bsimple.jpg", nullptr, nullptr, 96, 28, 3, 1, SkinStyle::Button},
+    {"Rfun1\\bsimple.jpg", nullptr, nullptr, 40, 28, 3, 1, SkinStyle::Button},
     {"Rfun1\\size\\roll.jpg", "Rfun1\\size\\rolla.bmp", nullptr, 10, 14, 1, 1, SkinStyle::Thumb},
     {"Rfun\\but0.jpg", "Rfun\\but0a.bmp", nullptr, 40, 32, 6, 1, SkinStyle::Button},
     {"Rfun\\but1.jpg", "Rfun\\but1a.bmp", nullptr, 40, 32, 6, 1, SkinStyle::Button},

@@ -14,6 +14,16 @@ app_point centre(const app_rect& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// A back-buffer pixel as the screen shows it, 0x00RRGGBB.
+std::uint32_t shown_pixel(int x, int y) {
+    const std::uint8_t* p = raster::dib_pixel_ptr(app_back_buffer(), x, y);
+    return p ? (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0] : 0xFFFFFFFF;
+}
+
+bool meet(const app_rect& a, const app_rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 }  // namespace
 
 class FunPanels : public WidgetFixture {
@@ -72,6 +82,56 @@ TEST_F(FunPanels, ExpertAndSimpleSwitchAfterTheRelease) {
     EXPECT_EQ(full->pen_color(7, -1), app_pen_color());
     click(frame()->x() + 30, frame()->y() + 40);
     EXPECT_NE(dynamic_cast<kest_fun0*>(panel()), nullptr);
+}
+
+// The expert and simple buttons leave the window buttons and the tool buttons uncovered.
+TEST_F(FunPanels, TheSwitchButtonCoversNoOtherButton) {
+    ASSERT_TRUE(start());
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        if (index == 1) click(frame()->x() + 30, frame()->y() + 40);  // expert
+        auto* p = dynamic_cast<kest_fun_common*>(panel());
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->panel_index(), index);
+        const kest_common_hwnd* hwnd = index == 0 ? static_cast<kest_fun0*>(p)->window_buttons()
+                                                  : static_cast<kest_fun1*>(p)->window_buttons();
+        ASSERT_NE(hwnd, nullptr);
+        const app_rect own = p->switch_button().get_rect();
+        ASSERT_FALSE(own.empty());
+        EXPECT_EQ(own.left - frame()->x(), 14);
+        EXPECT_EQ(own.top - frame()->y(), 33);
+        EXPECT_LE(own.right - frame()->x(), frame()->width());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_FALSE(hwnd->button(i).get_rect().empty());
+            EXPECT_FALSE(meet(own, hwnd->button(i).get_rect()));
+        }
+        const board::kest_tool_row* rows = p->tool_table();
+        for (int i = 0; i < p->tool_count(); ++i) {
+            SCOPED_TRACE(rows[i].hint_key);
+            ASSERT_NE(rows[i].button, nullptr);
+            EXPECT_FALSE(meet(own, rows[i].button->get_rect()));
+        }
+    }
+}
+
+// The current tool's frame and the selected size button's frame share one brush: red 0xD2, green
+// 0x62, blue 0x0C.
+TEST_F(FunPanels, TheToolFrameAndTheSizeFrameShowOneColour) {
+    ASSERT_TRUE(start());
+    auto* simple = dynamic_cast<kest_fun0*>(panel());
+    ASSERT_NE(simple, nullptr);
+    if (simple->current_tool_index() != 0) {
+        const app_point p = centre(simple->tool_table()[0].button->get_rect());
+        click(p.x, p.y);
+    }
+    ASSERT_EQ(simple->current_tool_index(), 0);
+    window()->invalidate(nullptr);
+    window()->update_now();
+    const app_rect tool = simple->tool_table()[0].button->get_rect();
+    const app_rect size = simple->sizes()->button(simple->sizes()->selected()).get_rect();
+    EXPECT_EQ(shown_pixel(tool.left + 1, tool.bottom - 5), 0xD2620Cu);  // inside the button's edge
+    EXPECT_EQ(shown_pixel(size.left - 1, size.top + 5), 0xD2620Cu);     // just outside the button
 }
 
 TEST_F(FunPanels, ZoomInAndPanByClicksChangeTheView) {

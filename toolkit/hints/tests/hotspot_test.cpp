@@ -107,12 +107,24 @@ TEST_F(HotspotTest, TheBubbleStaysInsideTheWindow) {
         ASSERT_EQ(bubble().on_move(0, window(), 1, 1), 1);
         const app_rect r = bubble().rect();
         ASSERT_FALSE(r.empty());
-        if (c.left) EXPECT_EQ(r.left, 0);
-        if (c.top) EXPECT_EQ(r.top, 0);
-        if (c.right) EXPECT_EQ(r.right, SCREEN.right);
-        if (c.bottom) EXPECT_EQ(r.bottom, SCREEN.bottom);
-        if (!c.left && !c.right) EXPECT_EQ(r.left, c.x - r.width() / 2);
-        if (!c.top && !c.bottom) EXPECT_EQ(r.top, c.y);
+        if (c.left) {
+            EXPECT_EQ(r.left, 0);
+        }
+        if (c.top) {
+            EXPECT_EQ(r.top, 0);
+        }
+        if (c.right) {
+            EXPECT_EQ(r.right, SCREEN.right);
+        }
+        if (c.bottom) {
+            EXPECT_EQ(r.bottom, SCREEN.bottom);
+        }
+        if (!c.left && !c.right) {
+            EXPECT_EQ(r.left, c.x - r.width() / 2);
+        }
+        if (!c.top && !c.bottom) {
+            EXPECT_EQ(r.top, c.y);
+        }
     }
 }
 
