@@ -903,6 +903,7 @@ int app_create_objects() {
     }
     if (g_settings.white_board == 0 && m.capture->capture() && m.document->pages())
         m.document->pages()->set_page_background(m.capture->capture());
+    m.capture->set_document(m.document.get());
     m.board_object = g_board_maker ? g_board_maker() : std::make_unique<app_board>();
     m.panels = std::make_unique<app_win_manager>();
     auto layer = kest_make_layer_panel();
@@ -958,6 +959,7 @@ void app_destroy_objects() {
     g_globals.panels = nullptr;
     delete g_globals.board;
     g_globals.board = nullptr;
+    if (g_globals.capture) g_globals.capture->set_document(nullptr);
     delete g_globals.document;
     g_globals.document = nullptr;
     delete g_globals.back_buffer;
