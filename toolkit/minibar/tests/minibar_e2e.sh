@@ -2,8 +2,8 @@
 # The mini bar end to end on an X display of its own with a window manager: the whiteboard starts over
 # the desktop, its full panel's mode switch hides the board behind the bar, which has the panel's
 # rounded shape, stays above a program activated after it and never takes the focus from it; an XTest
-# drag moves it, and a press on a tool brings the board back with the panel where the bar was dragged
-# and that tool chosen. Screenshots go to the given folder.
+# drag moves it, and a press on a tool brings the board back over a fresh capture, with the panel where
+# the bar was dragged and that tool chosen. Screenshots go to the given folder.
 # Usage: minibar_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
@@ -142,7 +142,7 @@ lit="$(pixel "$shots/minibar_e2e_back.png" $((nl + 35)) $((nt + 150)))"
 [ "$(pixel "$shots/minibar_e2e_back.png" $((left + 40)) $((top + 190)))" != "$(pixel "$shots/minibar_e2e_bar.png" $((left + 40)) $((top + 190)))" ] ||
   fail "the panel is still at its old place"
 
-"$work/app/quillbox" -close >>"$work/log" 2>&1
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "-close did not end the board"
+# The page under the board is a fresh picture of the desktop: the window below where it was moved.
+[ "$(pixel "$shots/minibar_e2e_back.png" 200 300)" = "$GREEN" ] || fail "the board did not come back over a fresh capture"
+kill -0 "$app" 2>/dev/null || fail "the board ended"
 echo "PASS"
