@@ -194,6 +194,23 @@ TEST_F(InkmereDialogsTest, TheCloseRequestAsksTheExitQuestionAndNoKeepsTheInk) {
     EXPECT_EQ(m_host.ran_out(), 0);
 }
 
+TEST_F(InkmereDialogsTest, AMinimisedBoardComesBackBeforeItAsks) {
+    ASSERT_EQ(start("-white"), 1);
+    window()->show(wb::Show::Minimize);
+    const int raised = window()->raised();
+    int state_while_asking = -1;
+    int raised_while_asking = -1;
+    m_host.add_script({Host::act([&] {
+                           state_while_asking = window()->show_state();
+                           raised_while_asking = window()->raised();
+                       }),
+                       Host::key(wb::vk::ESCAPE)});
+    window()->deliver(wb::WM_CLOSE, 1, 0);
+    EXPECT_EQ(state_while_asking, wb::SHOW_STATE_NORMAL);
+    EXPECT_GT(raised_while_asking, raised);
+    ASSERT_NE(window(), nullptr);
+}
+
 TEST_F(InkmereDialogsTest, ACloseWithoutTheQuestionOrWithoutTheSkinStillCloses) {
     ASSERT_EQ(start("-white"), 1);
     window()->deliver(wb::WM_CLOSE, 0, 0);
