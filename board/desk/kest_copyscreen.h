@@ -37,6 +37,8 @@ public:
     kest_copyscreen& operator=(const kest_copyscreen&) = delete;
 
     void init() { m_live = true; }
+    // The shell makes the capture before the document, and hands the document over once it exists.
+    void set_document(kest_file* document) { m_document = document; }
     // How long the board stays hidden before the grab, so the windows below can repaint.
     void set_hide_wait_ms(int milliseconds) { m_hide_wait_ms = milliseconds; }
     // Captures the screen, hiding the board first when asked. 1 on success; a failed grab keeps the

@@ -2,12 +2,14 @@
 # End-to-end check of Inkmere on a real X display with real processes: "-white" starts a board on a
 # white page (screenshot); a second start with "-screen" hands the running board the desktop mode and
 # ends (screenshot); a start without options only shows the running board, which keeps its mode;
-# "-close" ends the running board; "-close -white" starts a new white board once the old one closed.
+# "-close" makes the running board ask its exit question (screenshot) and waits for the answer: "no"
+# keeps the board and its ink, "yes" ends it; "-close -white" starts a new white board once the old
+# one closed; under a window manager the capture for "-screen" minimises the board and brings it back.
 # Usage: inkmere_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
 shots="${2:-/tmp}"
-for tool in Xvfb xwininfo import convert; do
+for tool in Xvfb xwininfo xdotool xprop import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -x "$stage/Inkmere/Inkmere" ] || { echo "SKIP: Inkmere is not built"; exit 77; }
@@ -102,6 +104,38 @@ wait_gone() {  # pid
   for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
+# The exit question: the 410 x 200 message dialog centred on the board (drawn inside the board's
+# window), its yes button at (336, 5) and its no button at (371, 5), each 34 x 24. It shows when its
+# body hides the page below it.
+dlg_x=$(((W - 410) / 2)) dlg_y=$(((H - 200) / 2))
+body_x=$((dlg_x + 300)) body_y=$((dlg_y + 150))
+wait_for_question() {  # page colour, pid of the asking start
+  for _ in $(seq 50); do
+    [ "$(pixel $body_x $body_y)" != "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || fail "the -close start ended before the exit question showed"
+    sleep 0.2
+  done
+  fail "no exit question appeared"
+}
+answer() {  # yes | no: a click on that button of the shown question
+  local x=$((dlg_x + 336 + 17))
+  [ "$1" = no ] && x=$((dlg_x + 371 + 17))
+  xdotool mousemove "$x" $((dlg_y + 5 + 12))
+  sleep 0.3
+  xdotool click 1
+}
+close_board() {  # yes | no: a closing start, its question answered; its exit code
+  local asker page
+  page="$(pixel $body_x $body_y)"
+  "$program" -close >>"$work/log" 2>&1 &
+  asker=$!
+  pids+=($asker)
+  wait_for_question "$page" "$asker"
+  answer "$1"
+  for _ in $(seq 100); do kill -0 "$asker" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$asker" 2>/dev/null && fail "the -close start did not end after the answer"
+  wait "$asker"
+}
 
 # The desktop as the screen-annotation board shows it; the white board hides it.
 desktop="$(pixel $cx $cy)"
@@ -134,8 +168,23 @@ second_start -white
 [ $? -eq 1 ] || fail "the -white start did not end"
 wait_for_page ffffff || fail "the running board did not take the white mode"
 
-# "-close" ends the running board; the closing start ends too.
-second_start -close
+# "-close" asks first; "no" keeps the board as it was.
+close_board no
+code=$?
+[ "$code" -eq 1 ] || fail "the -close start answered no ended with $code"
+kill -0 "$app" 2>/dev/null || fail "the board closed although the exit question was declined"
+for _ in $(seq 25); do [ "$(pixel $body_x $body_y)" = ffffff ] && break; sleep 0.2; done
+[ "$(pixel $body_x $body_y)" = ffffff ] || fail "the exit question stayed after its answer"
+
+# Asked again and answered yes, the board ends; the closing start ends too.
+"$program" -close >>"$work/log" 2>&1 &
+asker=$!
+pids+=($asker)
+wait_for_question ffffff "$asker"
+cp "$work/shot.png" "$shots/inkmere_e2e_question.png"
+answer yes
+wait_gone "$asker" || fail "the -close start did not end after yes"
+wait "$asker"
 code=$?
 [ "$code" -eq 1 ] || fail "the -close start ended with $code"
 wait_gone "$app" || fail "-close did not end the board"
@@ -150,17 +199,51 @@ app=$!
 pids+=($app)
 wait_for_board "$app"
 wait_for_page "$desktop" || fail "-close -screen did not start over the desktop"
+page="$(pixel $body_x $body_y)"
 "$program" -close -white >>"$work/log" 2>&1 &
 next=$!
 pids+=($next)
+wait_for_question "$page" "$next"
+answer yes
 wait_gone "$app" || fail "-close -white did not close the running board"
 kill -0 "$next" 2>/dev/null || fail "-close -white did not start a new board"
 wait_for_board "$next"
 wait_for_page ffffff || fail "the new board is not white"
-second_start -close
+close_board yes
 wait_gone "$next" || fail "the last board did not close"
 
 # "-close" with no board running ends at once.
 second_start -close
 [ $? -eq 1 ] || fail "-close without a board did not end cleanly"
+
+# Under a window manager the capture's minimise is a real one: the board leaves the screen for the
+# capture and comes back, viewable and covering it. Only on a display of this test's own.
+if [ -n "${server:-}" ] && command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  pids+=($wm)
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  "$program" -white >>"$work/log" 2>&1 &
+  app=$!
+  pids+=($app)
+  wait_for_board "$app"
+  wait_for_page ffffff || fail "under a window manager -white did not start on a white page"
+  second_start -screen
+  [ $? -eq 1 ] || fail "under a window manager the -screen start did not end"
+  wait_for_page "$desktop" || fail "under a window manager the capture did not show the desktop"
+  cp "$work/shot.png" "$shots/inkmere_e2e_screen_wm.png"
+  board="$(xwininfo -root -tree | awk '/\("Inkmere" "Inkmere"\)/ {print $1; exit}')"
+  [ -n "$board" ] || fail "under a window manager the board window is gone"
+  for _ in $(seq 30); do [[ "$(xwininfo -id "$board")" == *IsViewable* ]] && break; sleep 0.1; done
+  [[ "$(xwininfo -id "$board")" == *IsViewable* ]] || fail "the board did not come back after the capture"
+  # (the listing is read whole: with pipefail an early grep -q would fail the pipe)
+  tree="$(xwininfo -root -tree)"
+  grep -q "$full" <<<"$tree" || fail "the board no longer covers the screen"
+  close_board yes
+  wait_gone "$app" || fail "under a window manager the board did not close"
+  kill "$wm" 2>/dev/null
+fi
 echo "PASS"

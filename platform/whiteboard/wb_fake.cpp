@@ -35,6 +35,7 @@ FakeWindow::~FakeWindow() {
 }
 
 void FakeWindow::show(Show command) {
+    m_shows.push_back(command);
     switch (command) {
         case Show::Hide:
             m_show_state = SHOW_STATE_HIDDEN;
@@ -158,6 +159,7 @@ public:
         if (!m_owner) return;
         m_system.m_claimed[m_name] = false;
         m_system.m_handlers.erase(m_name);
+        m_system.m_call_handlers.erase(m_name);
     }
     bool claim() override {
         bool& claimed = m_system.m_claimed[m_name];
@@ -175,6 +177,22 @@ public:
     }
     void on_request(std::function<void(const InstanceRequest&)> handler) override {
         m_system.m_handlers[m_name] = std::move(handler);
+    }
+    bool call_running(const InstanceRequest& request, std::intptr_t* result) override {
+        if (result) *result = 0;
+        auto it = m_system.m_call_handlers.find(m_name);
+        if (it == m_system.m_call_handlers.end() || !it->second) return send_to_running(request);
+        if (!m_system.m_claimed[m_name]) return false;
+        m_system.m_requests[m_name].push_back(request);
+        // The handler may end the owner and with it this entry: it runs from a copy.
+        const auto handler = it->second;
+        const std::intptr_t answer = handler(request);
+        if (result) *result = answer;
+        return true;
+    }
+    void on_call(std::function<std::intptr_t(const InstanceRequest&)> handler) override {
+        m_system.m_call_handlers[m_name] = handler;
+        on_request([handler](const InstanceRequest& r) { handler(r); });
     }
 
 private:

@@ -48,6 +48,7 @@ public:
     const Rect& dirty() const { return m_dirty; }  // union of what is invalidated and not yet painted
     const PixelRows& back_buffer() const { return m_rows; }
     int raised() const { return m_raised; }
+    const std::vector<Show>& shows() const { return m_shows; }  // every show command, in order
     int paints() const { return m_paints; }
     bool timer_running(std::uint32_t id) const { return m_loop.timer_running(m_id, id); }
     // Delivers a message as the system would (input, activation).
@@ -64,6 +65,7 @@ private:
     Rect m_dirty;
     PixelRows m_rows;
     int m_show_state = SHOW_STATE_HIDDEN;
+    std::vector<Show> m_shows;
     int m_raised = 0;
     int m_paints = 0;
     bool m_alive = true;
@@ -153,6 +155,7 @@ private:
     std::map<std::string, bool> m_claimed;
     std::map<std::string, std::vector<InstanceRequest>> m_requests;
     std::map<std::string, std::function<void(const InstanceRequest&)>> m_handlers;
+    std::map<std::string, std::function<std::intptr_t(const InstanceRequest&)>> m_call_handlers;
     friend class FakeSingleInstance;
 };
 

@@ -201,12 +201,18 @@ public:
 
     void show(Show command) override {
         if (!m_widget) return;
+        m_minimised_hidden = false;
         switch (command) {
             case Show::Hide:
                 m_widget->hide();
                 break;
             case Show::Minimize:
                 m_widget->showMinimized();
+                // Without a window manager nothing minimises it: it leaves the screen all the same.
+                if (QGuiApplication::platformName() == "xcb" && !x11_window_manager_running()) {
+                    m_widget->hide();
+                    m_minimised_hidden = true;
+                }
                 break;
             case Show::Maximize:
                 m_widget->showMaximized();
@@ -222,6 +228,7 @@ public:
     }
 
     int show_state() const override {
+        if (m_widget && m_minimised_hidden) return SHOW_STATE_MINIMIZED;
         if (!m_widget || !m_widget->isVisible()) return SHOW_STATE_HIDDEN;
         if (m_widget->isMinimized()) return SHOW_STATE_MINIMIZED;
         if (m_widget->isMaximized()) return SHOW_STATE_MAXIMIZED;
@@ -363,6 +370,7 @@ private:
     QRegion m_dirty;
     bool m_alive = true;
     bool m_app_active = true;
+    bool m_minimised_hidden = false;  // hidden in place of a minimise
     std::mutex m_send_mutex;
     bool m_sends_closed = false;
     std::vector<std::weak_ptr<SyncCall>> m_pending;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace platform::wb {
@@ -158,6 +159,27 @@ bool x11_display_reachable() {
     const bool ok = c && !xcb_connection_has_error(c);
     if (c) xcb_disconnect(c);
     return ok;
+}
+
+bool x11_window_manager_running() {
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    bool running = false;
+    if (c && !xcb_connection_has_error(c)) {
+        // A window manager owns the selection WM_S<screen> while it runs.
+        const std::string name = "WM_S" + std::to_string(screen);
+        xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.c_str()), nullptr);
+        if (a && a->atom != XCB_ATOM_NONE) {
+            xcb_get_selection_owner_reply_t* o =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+            running = o && o->owner != XCB_NONE;
+            std::free(o);
+        }
+        std::free(a);
+    }
+    if (c) xcb_disconnect(c);
+    return running;
 }
 
 std::unique_ptr<ForeignWindows> open_x11_windows() {

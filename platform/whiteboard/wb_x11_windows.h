@@ -23,5 +23,7 @@ public:
 std::unique_ptr<ForeignWindows> open_x11_windows();
 // Whether the display named by DISPLAY accepts a connection.
 bool x11_display_reachable();
+// Whether a window manager runs on that display (it alone can minimise a window).
+bool x11_window_manager_running();
 
 }  // namespace platform::wb

@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "platform/debug_log.h"
+#include "toolkit/base/app_config.h"
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace wb = platform::wb;
 namespace fs = std::filesystem;
@@ -61,7 +63,7 @@ const char* first_folder(app_file_dialog_kind kind) {
         case app_file_dialog_kind::add_image:
             return app_cfg().background_folder;
         default:
-            return app_cfg().work_folder;
+            return app_var().open_dialog_only ? app_paths().program_folder : app_cfg().work_folder;
     }
 }
 
@@ -177,15 +179,35 @@ int app_append_filter_extension(char* path, std::size_t size, const std::vector<
     return 1;
 }
 
-int app_open_image_dialog(wb::Window* parent, char* path, std::size_t size) {
-    return run_file_dialog(app_file_dialog_kind::open_image, parent, path, size, app_image_filters(), {});
+const std::vector<wb::FileFilter>& app_open_filters() {
+    static const std::vector<wb::FileFilter> with_documents = [] {
+        std::vector<wb::FileFilter> filters = app_image_filters();
+        filters.insert(filters.begin() + 1, wb::FileFilter{"KQB(*.kqb)", "*.kqb"});
+        return filters;
+    }();
+    return app_var().open_dialog_only ? with_documents : app_image_filters();
 }
 
+int app_open_image_dialog(wb::Window* parent, char* path, std::size_t size) {
+    return run_file_dialog(app_file_dialog_kind::open_image, parent, path, size, app_open_filters(), {});
+}
+
+namespace {
+// The older program has the open dialog alone.
+bool no_such_dialog(const char* which) {
+    if (!app_var().open_dialog_only) return false;
+    platform::debug_output(std::string("quillbox: this program has no ") + which + " dialog");
+    return true;
+}
+}  // namespace
+
 int app_add_image_dialog(wb::Window* parent, char* path, std::size_t size) {
+    if (no_such_dialog("add-picture")) return wb::DIALOG_NOT_SHOWN;
     return run_file_dialog(app_file_dialog_kind::add_image, parent, path, size, app_image_filters(), {});
 }
 
 int app_save_dialog(char* path, std::size_t size, wb::Window* parent) {
+    if (no_such_dialog("save")) return wb::DIALOG_NOT_SHOWN;
     if (!path || size == 0) return 0;
     std::string proposal = name_part(path);
     if (proposal.size() > APP_FILE_DIALOG_CHARS - 1) proposal.clear();

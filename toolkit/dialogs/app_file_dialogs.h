@@ -27,6 +27,8 @@ void app_file_dialogs_reset();
 // The dialogs' filter lists: the picture types read, and the one the board is saved as.
 const std::vector<platform::wb::FileFilter>& app_image_filters();
 const std::vector<platform::wb::FileFilter>& app_save_filters();
+// The open dialog's list: the picture types, with documents after "*.*" in the older program.
+const std::vector<platform::wb::FileFilter>& app_open_filters();
 
 // The extension of a filter description: from its first "." to the ")" (".jpg" of "JPG(*.jpg)"); empty
 // when there is none or it is a lone ".".
@@ -41,7 +43,8 @@ int app_append_filter_extension(char* path, std::size_t size,
 
 // Each: 1 when the user chose a file (its path copied to the buffer), 0 when cancelled, and
 // platform::wb::DIALOG_NOT_SHOWN when no dialog could be shown; the buffer is unchanged unless 1.
-// Only regular files are offered by the open dialogs.
+// Only regular files are offered by the open dialogs. The older program has only the open dialog,
+// which starts in the program folder; the other two are not shown there.
 int app_open_image_dialog(platform::wb::Window* parent, char* path, std::size_t size);
 // `path` holds the proposal on entry (its file-name part is offered); the extension rule is applied to
 // the chosen name before the dialog asks about replacing an existing file.

@@ -9,10 +9,20 @@
 #include "toolkit/base/app_text.h"
 #include "toolkit/base/app_xml.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace {
 constexpr const char* MESSAGE_KEYS[3] = {"del", "save", "exit"};
 constexpr int BUTTON_X[2] = {103, 309};
+
+struct picture_button {
+    const char* picture;
+    const char* mask;
+    int x, y;
+};
+constexpr picture_button YES_BUTTON{"Rdlg\\msg\\yes.jpg", "Rdlg\\msg\\yesa.bmp", 336, 5};
+constexpr picture_button NO_BUTTON{"Rdlg\\msg\\no.jpg", "Rdlg\\msg\\noa.bmp", 371, 5};
+constexpr picture_button OK_BUTTON{"Rdlg\\msg\\ok.jpg", "Rdlg\\msg\\oka.bmp", 371, 5};
 }  // namespace
 
 int dlg_msg_class::setup(platform::wb::Window* parent, int type) {
@@ -35,6 +45,30 @@ int dlg_msg_class::setup(platform::wb::Window* parent, int type) {
         app_text(caption, sizeof caption, key[0], key[1]);
         button->draw_captions(font, caption);
         button->centre_at(BUTTON_X[i]);
+        m_buttons[i] = std::move(button);
+    }
+    m_set_up = true;
+    return 1;
+}
+
+int dlg_msg_class::setup_text(platform::wb::Window* parent, const char* text, bool question) {
+    m_set_up = false;
+    for (auto& b : m_buttons) b.reset();
+    if (!text || !text[0] || !set_default_skin(parent)) return 0;
+    m_type = DLG_MSG_TEXT;
+    char title[APP_DLG_TITLE_CHARS];
+    app_text(title, sizeof title, "dlg", "msg");
+    set_title(title, 8, 15, 260, 35);
+    app_copy_bounded(m_text, sizeof m_text, text);
+    m_text_rect = app_rect{18, 60, 390, 170};
+    const picture_button* pictures[2] = {question ? &YES_BUTTON : &OK_BUTTON,
+                                         question ? &NO_BUTTON : nullptr};
+    for (int i = 0; i < 2; ++i) {
+        if (!pictures[i]) continue;
+        auto button = std::make_unique<app_common_button_move>();
+        if (!button->load_masked(4, 0, pictures[i]->picture, pictures[i]->mask, pictures[i]->x,
+                                 pictures[i]->y))
+            return 0;
         m_buttons[i] = std::move(button);
     }
     m_set_up = true;
@@ -132,7 +166,27 @@ void dlg_msg_class::paint(raster::packed_dib* buffer, const app_rect& update) {
         m_text, font ? *font : platform::wb::FontSpec{}, 0x404040, platform::wb::TextAlign::Left);
 }
 
+int dlg_msg_ask(platform::wb::Window* parent, const char* text, bool question) {
+    if (!text || !text[0]) return 0;
+    dlg_msg_class dialog;
+    if (!dialog.setup_text(parent, text, question)) {
+        platform::debug_output("quillbox: the message dialog's skin is missing");
+        return APP_DLG_NOT_SHOWN;
+    }
+    return app_dlg_run(dialog, parent);
+}
+
 int dlg_msg_run(platform::wb::Window* parent, int type) {
+    if (app_var().text_message_dialog) {
+        char text[DLG_MSG_TEXT_CHARS];
+        app_text(text, sizeof text, "msg", MESSAGE_KEYS[type < 0 || type > 2 ? 0 : type]);
+        // A question without its text cannot be asked: each caller has its answer for that.
+        if (!text[0]) {
+            platform::debug_output("quillbox: the message dialog's text is missing");
+            return APP_DLG_NOT_SHOWN;
+        }
+        return dlg_msg_ask(parent, text, true);
+    }
     dlg_msg_class dialog;
     if (!dialog.setup(parent, type)) {
         platform::debug_output("quillbox: the message dialog's skin is missing");

@@ -10,6 +10,7 @@
 #include "toolkit/base/app_text.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace wb = platform::wb;
 
@@ -121,9 +122,11 @@ app_size kest_hotspot::client_size() const {
 int kest_hotspot::on_move(int source, wb::Window* window, int x, int y) {
     if (!m_ready) return 0;
     const app_ui_state& ui = app_ui();
-    if ((ui.button_down || ui.panel_capture) && !(ui.ready && ui.mini_bar_shown)) return 0;
+    const bool mini_bar = app_var().mini_bar_hints;
+    if ((ui.button_down || ui.panel_capture) && !(mini_bar && ui.ready && ui.mini_bar_shown)) return 0;
     int row = -1;
-    for (int r = 0; r < PROVIDERS; ++r) {
+    // A program without the mini bar has the other three rows only.
+    for (int r = mini_bar ? 0 : 1; r < PROVIDERS; ++r) {
         const bool dialog_row = r == 3;
         if (dialog_row != (source != 0)) continue;
         if (m_providers[r] && m_providers[r](x, y, source, nullptr)) {

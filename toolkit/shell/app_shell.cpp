@@ -110,7 +110,11 @@ class shell_capture_host final : public board::capture_host {
 public:
     bool has_main_window() const override { return window() != nullptr; }
     void show_main_window(bool shown) override {
-        if (window()) window()->show(shown ? wb::Show::Show : wb::Show::Hide);
+        if (!window()) return;
+        if (app_var().capture_minimises)
+            window()->show(shown ? wb::Show::Maximize : wb::Show::Minimize);
+        else
+            window()->show(shown ? wb::Show::Show : wb::Show::Hide);
     }
     void send_key(std::uint32_t) override {}  // no capture of this program sends one
     void wait_ms(int milliseconds) override {
@@ -514,6 +518,7 @@ void app_read_settings() {
     g_settings.pen_sets[1].words[5] = 0x0000FF;
     for (int i = 0; i < 16; ++i)
         g_settings.recent[i].words[5] = static_cast<std::int32_t>(RECENT_DEFAULTS[i]);
+    if (app_var().older_page_list) g_settings.page_list_shown = 1;
     if (!app_var().registry_settings) return;
     char key[APP_PATH_CHARS + APP_REG_VALUE_CHARS];
     settings_key(key, sizeof key);
@@ -899,10 +904,11 @@ int app_create_objects() {
     }
     if (g_settings.white_board == 0 && m.capture->capture() && m.document->pages())
         m.document->pages()->set_page_background(m.capture->capture());
+    m.capture->set_document(m.document.get());
     m.board_object = g_board_maker ? g_board_maker() : std::make_unique<app_board>();
     m.panels = std::make_unique<app_win_manager>();
     auto layer = kest_make_layer_panel();
-    auto fun = kest_make_fun_panel();
+    auto fun = kest_make_fun_panel(!app_var().single_tool_panel);
     if (!layer || !fun) {
         platform::debug_output("quillbox: a panel skin is missing");
         g_globals = app_globals{};
@@ -954,6 +960,7 @@ void app_destroy_objects() {
     g_globals.panels = nullptr;
     delete g_globals.board;
     g_globals.board = nullptr;
+    if (g_globals.capture) g_globals.capture->set_document(nullptr);
     delete g_globals.document;
     g_globals.document = nullptr;
     delete g_globals.back_buffer;

@@ -2,6 +2,8 @@
 
 #include "board/desk/kest_copyscreen.h"
 #include "board/document/kest_file.h"
+#include "board/page/draw_layer.h"
+#include "board/page/kest_file_data.h"
 #include "board/view/kest_file_canvas.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/panelwidgets/tests/widget_fixture.h"
@@ -191,4 +193,36 @@ TEST_F(FunPanels, PageDownOverTheDesktopTakesTheNextPictureIntoThePage) {
     ASSERT_NE(app_glb().capture, nullptr);
     EXPECT_NE(app_glb().capture->capture(), nullptr);
     EXPECT_EQ(window()->show_state(), wb::SHOW_STATE_NORMAL);
+}
+
+// The capture becomes the page's background over cleared ink, and undo brings the ink back.
+TEST_F(FunPanels, PageDownMakesTheCaptureThePageBackground) {
+    ASSERT_TRUE(start());
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    app_set().white_board = 0;
+    board::kest_file* doc = app_glb().document;
+    ASSERT_TRUE(doc && doc->pages());
+    board::draw_layer_set_pixel(*doc->pages()->current_page()->draw, 300, 300, raster::rgb(0, 0, 0), 1.0f);
+    auto page_pixel = [&](int x, int y) {
+        raster::packed_dib* page = doc->pages()->render_current_page();
+        const raster::COLORREF c = raster::dib_get_pixel(page, x, y);
+        raster::dib_free(page);
+        return c;
+    };
+    EXPECT_EQ(page_pixel(600, 400), 0xFFFFFFu);  // the board started white
+    EXPECT_EQ(page_pixel(300, 300), 0u);
+    const app_point down = centre(full->system_buttons()->button(2).get_rect());
+    click(down.x, down.y);
+    const raster::packed_dib* capture = app_glb().capture->capture();
+    ASSERT_NE(capture, nullptr);
+    const raster::COLORREF screen = raster::dib_get_pixel(capture, 600, 400);
+    EXPECT_NE(screen, 0xFFFFFFu);
+    EXPECT_EQ(page_pixel(600, 400), screen);
+    EXPECT_EQ(page_pixel(300, 300), screen);  // the ink is gone
+    ASSERT_EQ(doc->can_undo(), 1);
+    doc->undo();
+    EXPECT_EQ(page_pixel(300, 300), 0u);
+    EXPECT_EQ(page_pixel(600, 400), screen);
 }
