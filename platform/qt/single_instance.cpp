@@ -8,6 +8,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +53,10 @@ int read_pid(int fd) {
     char buffer[32] = {};
     const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
     if (n <= 0) return 0;
-    return std::atoi(buffer);
+    // The file is outside input: anything but a plain pid that fits counts as none.
+    int pid = 0;
+    const auto [end, ec] = std::from_chars(buffer, buffer + n, pid);
+    return ec == std::errc() && (end == buffer + n || *end == '\n') ? pid : 0;
 }
 
 // The holder is killed only when its executable is ours: a recycled pid never hits a stranger.
