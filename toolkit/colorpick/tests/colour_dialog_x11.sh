@@ -2,7 +2,7 @@
 # The colour dialog on a real X display: quillbox starts on a display of its own, the full panel's colour
 # slot opens the dialog over the board (screenshot), red, green and blue typed into its boxes show in
 # the preview (screenshot), Enter makes the colour the pen colour shown in the slot; opened again,
-# values typed and Escape leave the pen colour as it was.
+# values typed and Escape leave the pen colour as it was; a pen stroke then draws in it.
 # Usage: colour_dialog_x11.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
@@ -114,6 +114,20 @@ shot colour_dialog_x11_cancelled.png
   fail "the dialog stayed open after Escape"
 [ "$(pixel "$shots/colour_dialog_x11_cancelled.png" "$slot_x" "$slot_y")" = "ff001e" ] ||
   fail "Escape changed the pen colour"
+
+# The board draws with the chosen colour: a pen stroke leaves red ink along its path.
+line=$((H / 2 + 100))
+xdotool mousemove 400 "$line" mousedown 1
+for x in $(seq 410 10 600); do xdotool mousemove "$x" "$line"; done
+xdotool mouseup 1
+shot colour_dialog_x11_stroke.png
+red_ink=0
+for dy in -2 -1 0 1 2; do
+  c="$(pixel "$shots/colour_dialog_x11_stroke.png" 500 $((line + dy)))"
+  r=$((16#${c:0:2})) g=$((16#${c:2:2})) b=$((16#${c:4:2}))
+  [ "$r" -ge 200 ] && [ "$g" -le 80 ] && [ "$b" -le 90 ] && red_ink=1
+done
+[ "$red_ink" -eq 1 ] || fail "the stroke is not in the chosen colour"
 kill "$app"
 wait "$app" 2>/dev/null
 echo "PASS"
