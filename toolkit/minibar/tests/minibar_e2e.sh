@@ -60,10 +60,27 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-# The program below: a green picture in a window of its own.
+# The program below: a green window of its own, which writes down the keys it gets when Tk is there.
 GREEN=20a040
-convert -size 700x500 "xc:#$GREEN" "$work/below.png"
-display -title below -geometry +300+150 "$work/below.png" >/dev/null 2>&1 &
+: >"$work/keys"
+if python3 -c "import tkinter" 2>/dev/null; then
+  cat >"$work/below.py" <<'PY'
+import sys, tkinter as tk
+root = tk.Tk()
+root.title("below")
+root.geometry("700x500+300+150")
+root.configure(bg="#20a040")
+out = open(sys.argv[1], "a")
+root.bind_all("<Key>", lambda e: (out.write(e.keysym + "\n"), out.flush()))
+root.mainloop()
+PY
+  python3 "$work/below.py" "$work/keys" >/dev/null 2>&1 &
+  keys=1
+else
+  convert -size 700x500 "xc:#$GREEN" "$work/below.png"
+  display -title below -geometry +300+150 "$work/below.png" >/dev/null 2>&1 &
+  keys=0
+fi
 pids+=($!)
 below=""
 for _ in $(seq 50); do
@@ -72,6 +89,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$below" ] || fail "the window below did not appear"
+sleep 0.5
 
 "$work/app/quillbox" >"$work/log" 2>&1 &
 app=$!
@@ -100,6 +118,15 @@ sleep 0.5
 mapped "${W}x${H}+0+0" && fail "the board still covers the screen"
 geometry() { xwininfo -id "$bar" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x","y}'; }
 [ "$(geometry)" = "$left,$top" ] || fail "the bar is at $(geometry), not at the panel's place $left,$top"
+
+# The program below has the focus again, and a page key from the bar reaches it.
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$below" ] || fail "the focus did not go to the window below"
+if [ "$keys" -eq 1 ]; then
+  xdotool mousemove $((left + 93)) $((top + 310)) click 1
+  sleep 0.8
+  grep -qx "Next" "$work/keys" || fail "Page Down did not reach the window below ($(tr '\n' ' ' <"$work/keys"))"
+  mapped "${W}x${H}+0+0" && fail "a page key brought the board back"
+fi
 
 # The program below is activated and moved under the bar: the bar stays above it, shaped.
 xdotool windowmove "$below" 0 40 windowactivate --sync "$below" 2>/dev/null
