@@ -1,6 +1,8 @@
 // The whiteboard's window system on Qt Widgets.
 #include <unistd.h>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -626,6 +629,26 @@ public:
 
 // ---- system
 
+// When the X server goes away, Qt warns and calls exit(), and exit() runs the static destructors: the
+// program's window would then be torn down, its WM_DESTROY run and the window table erased, after
+// parts of that state were already destroyed. The process ends at once instead, with a line and 1.
+QtMessageHandler g_previous_message_handler = nullptr;
+
+bool display_connection_lost() {
+    const QGuiApplication* app = qGuiApp;
+    const auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return c && xcb_connection_has_error(c) != 0;
+}
+
+void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_previous_message_handler) g_previous_message_handler(type, context, text);
+    if (type != QtDebugMsg && type != QtInfoMsg && display_connection_lost()) {
+        platform::debug_output("the connection to the X display was lost; the program ends");
+        std::_Exit(1);
+    }
+}
+
 class QtSystem final : public System {
 public:
     QtSystem(int& argc, char** argv) {
@@ -634,7 +657,11 @@ public:
         qputenv("QT_SCALE_FACTOR", "1");
         if (!QApplication::instance()) {
             m_app = std::make_unique<QApplication>(argc, argv);
+            g_previous_message_handler = qInstallMessageHandler(&on_qt_message);
         }
+    }
+    ~QtSystem() override {
+        if (m_app) qInstallMessageHandler(g_previous_message_handler);
     }
 
     std::unique_ptr<Window> create_window(WindowProc& proc, const WindowOptions& options) override {
