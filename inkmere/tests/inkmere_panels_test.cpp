@@ -9,6 +9,7 @@
 #include "board/curtain/kest_fun_spot1.h"
 #include "board/page/kest_file_data.h"
 #include "inkmere/inkmere_app.h"
+#include "toolkit/base/app_xml.h"
 #include "toolkit/dialogs/tests/dialog_fixture.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/pagepanel/kest_layer.h"
@@ -298,6 +299,21 @@ TEST_F(InkmerePanels, SaveDoesNothingAndNewAndLoadDoNotAsk) {
     EXPECT_FALSE(doc()->dirty());
 }
 
+TEST_F(InkmerePanels, DeleteAsksAndOnlyAYesDeletes) {
+    ASSERT_EQ(start_white(), 1);
+    ASSERT_NE(layer(), nullptr);
+    pages()->add_page(board::page_position::AtEnd);
+    pages()->add_page(board::page_position::AtEnd);
+    layer()->update_buttons(true);
+    m_host.add_script({Host::key(wb::vk::ESCAPE)});
+    click_command(KEST_LAYER_DELETE);
+    EXPECT_EQ(pages()->count(), 3);
+    m_host.add_script({Host::key(wb::vk::RETURN)});
+    click_command(KEST_LAYER_DELETE);
+    EXPECT_EQ(pages()->count(), 2);
+    EXPECT_EQ(m_host.runs(), 2);
+}
+
 TEST_F(InkmerePanels, ThePageListWithoutAButtonStripDoesNotStart) {
     fs::remove(m_root / "RES/win/layer/bclear.jpg");
     EXPECT_EQ(start_white(), 0);
@@ -317,4 +333,35 @@ TEST_F(InkmerePanels, TheEyeComesFromThePanelsPicturesAndShowsBesideTheCurrentPa
     app_finish();
     fs::remove(m_root / "RES/win/layer/eye.jpg");
     EXPECT_EQ(start_white(), 0);
+}
+
+TEST(InkmereTexts, EachTreeNamesItsOwnPageListButtons) {
+    const char* stage = std::getenv("QB_STAGE_DIR");
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        const char* tree;
+        const char* key;
+        const char* text;  // null: absent
+    };
+    const Case cases[] = {{"", "layer_but2", "Copy the page"},
+                          {"", "layer_but5", "Open"},
+                          {"", "layer_but7", "New board"},
+                          {"", "layer_but8", nullptr},
+                          {"Inkmere/", "layer_but1", "Delete the page"},
+                          {"Inkmere/", "layer_but2", "Clear the page"},
+                          {"Inkmere/", "layer_but6", "Open"},
+                          {"Inkmere/", "layer_but8", "New board"}};
+    for (const Case& c : cases) {
+        app_xmlobj texts;
+        const std::string file = std::string(stage) + "/" + c.tree + "LAN/enu/c_main.xml";
+        ASSERT_EQ(texts.load(file.c_str()), 1) << file;
+        char value[APP_XML_VALUE_CHARS];
+        const int found = texts.get_value("hotspot", c.key, value, sizeof value);
+        if (!c.text) {
+            EXPECT_EQ(found, 0) << c.tree << c.key;
+            continue;
+        }
+        ASSERT_EQ(found, 1) << c.tree << c.key;
+        EXPECT_STREQ(value, c.text) << c.tree << c.key;
+    }
 }
