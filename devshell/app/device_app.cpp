@@ -36,9 +36,12 @@ namespace {
 
 constexpr platform::TickMs FOREGROUND_POLL_MS = 200;
 
+constexpr std::uint16_t SIMULATED_PRODUCT_ID = 0x0001;
+
 // A simulated device as it leaves the factory: its memory holds a 3 x 3 calibration in column-snake
-// order, and its light test finds nothing.
-void set_up_simulated_device(sim::SimTouchDevice& device) {
+// order, and its light test finds nothing. It reports the way the profile of its model says the engine
+// will read it (polled, or streamed once reporting starts); otherwise no touch would ever arrive.
+void set_up_simulated_device(sim::SimTouchDevice& device, bool polled) {
     sim::DeviceState s = device.state();
     s.light_levels = {0, 0, 0xFF, 0xFF};
     s.rom[0] = {9, 0};
@@ -48,7 +51,7 @@ void set_up_simulated_device(sim::SimTouchDevice& device) {
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) s.rom[slot++] = {xs[c], ys[c % 2 == 0 ? r : 2 - r]};
     device.set_state(s);
-    device.set_mode(sim::ReportMode::Poll);
+    device.set_mode(polled ? sim::ReportMode::Poll : sim::ReportMode::Stream);
 }
 
 // The simulated camera sees the desktop shrunk into the middle of its 800 x 600 image, the way its
@@ -97,8 +100,10 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     platform::HidBackend* backend = &platform::hidapi_backend();
     if (line.simulate) {
         simulated = std::make_shared<sim::SimTouchDevice>();
-        set_up_simulated_device(*simulated);
-        sim_backend = std::make_unique<sim::SimHidBackend>(simulated);
+        CDeviceProfile model(folder);
+        (void)model.Load(SIMULATED_PRODUCT_ID);
+        set_up_simulated_device(*simulated, model.values().polled());
+        sim_backend = std::make_unique<sim::SimHidBackend>(simulated, SIMULATED_PRODUCT_ID);
         backend = sim_backend.get();
         platform::debug_output("touchhost: running on the simulated touch device");
     }

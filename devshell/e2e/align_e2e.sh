@@ -22,6 +22,8 @@ fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; 
 mkdir -p "$work/app/Inkmere" "$work/run"
 chmod 700 "$work/run"
 cp -r "$stage/touchhost" "$stage/Lang" "$stage/res" "$work/app/"
+# The device profiles as the build stages them: the simulated device's model decides how it reports.
+for f in Data.dat CMOS.dat ClassList.dat; do [ -f "$stage/$f" ] && cp "$stage/$f" "$work/app/"; done
 printf '[System Config]\nLanguage=2\n' > "$work/app/ini.config"
 printf '#!/bin/sh\nexec sleep 300\n' > "$work/app/Inkmere/Inkmere"
 chmod +x "$work/app/Inkmere/Inkmere"
