@@ -440,6 +440,34 @@ TEST_F(ColourDialogShell, TheColourSlotOfTheFullPanelPicksThePenColour) {
     EXPECT_FALSE(app_ui().modal);
 }
 
+TEST_F(ColourDialogShell, ADoubleClickOnAPaletteCellRecoloursTheCell) {
+    ASSERT_EQ(start(), 1);
+    click(frame()->x() + 30, frame()->y() + 40);  // the full panel
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    kest_common_clr* colours = full->colours();
+    ASSERT_NE(colours, nullptr);
+    const app_rect cell = colours->cell_rect(3);
+    const raster::COLORREF old_cell = colours->cell(3).colour();
+    ASSERT_NE(old_cell, table_at(25, 60));
+
+    // The first press of the double click takes the cell's colour for the pen; the dialog then edits
+    // the cell, and the pen keeps what it took.
+    m_host.add_script(pick_and(true));
+    double_click(cell.left + 3, cell.top + 3);
+    EXPECT_EQ(m_host.runs(), 1);
+    EXPECT_EQ(colours->cell(3).colour(), table_at(25, 60));
+    EXPECT_EQ(colours->cell(3).words[0], 1);
+    EXPECT_EQ(app_pen_color(), old_cell);
+
+    m_host.add_script(pick_and(false));
+    const app_rect other = colours->cell_rect(5);
+    const raster::COLORREF other_colour = colours->cell(5).colour();
+    double_click(other.left + 3, other.top + 3);
+    EXPECT_EQ(m_host.runs(), 2);
+    EXPECT_EQ(colours->cell(5).colour(), other_colour);
+}
+
 TEST_F(ColourDialogShell, ADoubleClickOnASwatchButtonPicksThePenColour) {
     ASSERT_EQ(start(), 1);
     board::kest_fun_class* simple = panel();
