@@ -214,9 +214,11 @@ int kest_bar::enter() {
     app_win_body* body = fun_body();
     if (!m_live || m_shown || !body || !m_window) return 0;
     m_kind = board_panel_kind();
-    // What the board shows over the panel now goes into its picture: no bubble in it.
-    if (app_hotspot().hide() && app_cfg().window) app_cfg().window->update_now();
     app_rect r{body->x(), body->y(), body->x() + body->width(), body->y() + body->height()};
+    // What the board shows over the panel now goes into its picture, without a bubble, composed here
+    // even when the board window has not been painted yet (desktop mode at start-up).
+    app_hotspot().hide();
+    app_on_paint(r);
     if (m_kind == 0) r.bottom -= SIMPLE_PANEL_CUT;  // only the full panel has the mode switch today
     if (r.empty()) return 0;
     free_pictures();

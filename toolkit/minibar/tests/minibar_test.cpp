@@ -192,6 +192,15 @@ TEST_F(MiniBarTest, TheSimplePanelGivesABar330PixelsShorterShapedByItsOwnZone) {
     EXPECT_TRUE(m_window.dragging);
 }
 
+TEST_F(MiniBarTest, ThePictureIsComposedEvenBeforeTheBoardWasPainted) {
+    // Desktop mode at start-up comes before the board window's first paint.
+    raster::dib_fill(app_back_buffer(), 0xFFFFFF, nullptr);
+    ASSERT_EQ(bar().enter(), 1);
+    const std::uint8_t* p = raster::dib_pixel_ptr(bar().picture(), 60, 20);  // the panel's title strip
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(std::vector<int>(p, p + 3), (std::vector<int>{255, 255, 255}));
+}
+
 TEST_F(MiniBarTest, ADragMovesTheBarOnTheScreenAndThePanelComesBackThere) {
     ASSERT_NE(enter_from_panel(), nullptr);
     bar().on_button_down(60, 5);  // beside every active area: a drag
