@@ -7,6 +7,7 @@
 #include "platform/debug_log.h"
 #include "platform/memory.h"
 #include "toolkit/base/app_system.h"
+#include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/shell/app_shell.h"
 
 namespace wb = platform::wb;
@@ -54,6 +55,8 @@ app_variant inkmere_variant() {
     v.empty_temp_folder = false;
     v.document_writer = false;
     v.answered_requests = true;
+    v.single_tool_panel = true;
+    v.older_page_list = true;
     v.capture_wait_ms = 500;
     v.start_white = 0;
     v.touch_and_pen_input = false;
@@ -79,7 +82,12 @@ int inkmere_parse_command_line(const std::string& text) {
     return result;
 }
 
-int inkmere_main(wb::System& system, const std::string& command_line) {
+void inkmere_install() {
     app_set_variant(inkmere_variant());
+    app_set_board_maker(&kest_make_board);
+}
+
+int inkmere_main(wb::System& system, const std::string& command_line) {
+    inkmere_install();
     return app_main(system, command_line);
 }

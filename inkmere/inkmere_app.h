@@ -35,5 +35,7 @@ app_variant inkmere_variant();
 // The shell's command-line hook: the options on the system's channel; the start mode goes into the
 // variant.
 int inkmere_parse_command_line(const std::string& text);
+// The variant and the board of the program, for the shell's start.
+void inkmere_install();
 // The whole run of the program, as app_main: 0 on a normal end, 1 when the start ends.
 int inkmere_main(platform::wb::System& system, const std::string& command_line);

@@ -13,6 +13,8 @@ namespace board {
 namespace {
 
 constexpr int BUTTON_OFFSETS[4][2] = {{21, 17}, {95, 14}, {168, 16}, {235, 13}};
+// The radius strip runs along the top of the bar, clear of the buttons below and of the close button.
+constexpr int STRIP_START_X = 21, STRIP_END_X = 230, STRIP_Y = 7;
 
 double distance(int x0, int y0, int x1, int y1) {
     const double dx = x1 - x0, dy = y1 - y0;
@@ -50,6 +52,7 @@ int kest_fun_spot1::activate() {
         if (!m_buttons[static_cast<std::size_t>(i)].adopt_masked(3, app_load_image(name, 0), nullptr, 0, 0))
             return 0;
     }
+    if (m_with_strip && !place_strip(0, 0)) return 0;
     m_ready = true;
     clamp();
     layout();
@@ -66,6 +69,27 @@ void kest_fun_spot1::set_spot(int cx, int cy, int radius, int magnification) {
     clamp();
     layout();
     button_states();
+}
+
+int kest_fun_spot1::strip_range() const {
+    const screen_size screen = presentation_screen();
+    return std::max(screen.width, screen.height) / 4;
+}
+
+int kest_fun_spot1::place_strip(int bar_x, int bar_y) {
+    if (!m_with_strip) return 0;
+    // A strip's track is fixed when it loads, so it loads again wherever the bar goes.
+    if (!m_strip.load(bar_x + STRIP_END_X, "Rfun\\spot\\roll.jpg", "Rfun\\spot\\rolla.bmp",
+                      bar_x + STRIP_START_X, bar_y + STRIP_Y, bar_y + STRIP_Y, 1))
+        return 0;
+    m_strip.set_item_count(strip_range() + 1);
+    m_strip.set_position(m_radius);
+    return 1;
+}
+
+void kest_fun_spot1::radius_from_strip() {
+    m_radius = std::max(m_strip.position(), SPOT_MIN_RADIUS);
+    drop_lens();
 }
 
 void kest_fun_spot1::drop_lens() {
@@ -92,6 +116,7 @@ void kest_fun_spot1::layout() {
     m_bar.set_position(x, y);
     for (std::size_t i = 0; i < 4; ++i)
         m_buttons[i].set_position(x + BUTTON_OFFSETS[i][0], y + BUTTON_OFFSETS[i][1]);
+    place_strip(x, y);
 }
 
 void kest_fun_spot1::button_states() {
@@ -129,6 +154,16 @@ int kest_fun_spot1::on_button_down(tool_window* w, int x, int y, int) {
             return 1;
         }
     }
+    if (m_strip.scrollable() && app_point_in_rect(m_strip.track_rect(), x, y)) {
+        // A press beside the thumb moves it there at once; one on it starts a drag.
+        if (m_strip.down(x, y) && !m_strip.dragging()) {
+            radius_from_strip();
+            clamp();
+            layout();
+        }
+        invalidate_all(w);
+        return 1;
+    }
     // The whole board at once, so that the snapshot holds the spotlight as it stands.
     invalidate_all(w);
     if (w) w->update_now();
@@ -158,7 +193,15 @@ app_rect kest_fun_spot1::drag_square() const {
 }
 
 int kest_fun_spot1::on_move(tool_window* w, int x, int y, int) {
-    if (!m_ready || m_drag == 0) return 0;
+    if (!m_ready) return 0;
+    if (m_strip.dragging()) {
+        // The bar stays where it is until the drag ends, so that the strip stays under the pointer.
+        if (!m_strip.move(x, y)) return 0;
+        radius_from_strip();
+        invalidate_all(w);
+        return 1;
+    }
+    if (m_drag == 0) return 0;
     const int nx = m_drag == 1 ? x - m_grab_x : x, ny = m_drag == 1 ? y - m_grab_y : y;
     if (nx == m_drag_x && ny == m_drag_y) return 0;
     invalidate_rect(w, drag_square());
@@ -171,6 +214,13 @@ int kest_fun_spot1::on_move(tool_window* w, int x, int y, int) {
 
 int kest_fun_spot1::on_button_up(tool_window* w, int, int, int) {
     if (!m_ready) return 0;
+    if (m_strip.dragging()) {
+        m_strip.up();
+        clamp();
+        layout();
+        invalidate_all(w);
+        return 1;
+    }
     if (m_drag != 0) {
         if (m_drag == 1) {
             m_cx = m_drag_x;
@@ -263,6 +313,7 @@ void kest_fun_spot1::paint_overlay(raster::packed_dib* buffer, const raster::REC
     }
     const app_rect update = to_app_rect(clip);
     m_bar.paint(&update, buffer);
+    m_strip.paint(&update, buffer);
     for (const auto& b : m_buttons) b.paint(&update, buffer);
     // The snapshot follows the back buffer's size, so that a copy never runs past either.
     if (m_snapshot && (raster::dib_width(m_snapshot) != raster::dib_width(buffer) ||

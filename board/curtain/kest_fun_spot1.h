@@ -1,7 +1,8 @@
 #pragma once
 // The spotlight: the board blacked out except a round window that can be moved, resized and
 // magnified, with a small bar of four buttons (magnification 1, magnify, reduce, close). While it runs
-// the board belongs to it (sub-mode 1) and the panels are hidden.
+// the board belongs to it (sub-mode 1) and the panels are hidden. The older program's spotlight also
+// has a scroll strip on its bar that sets the radius.
 
 #include <array>
 #include <memory>
@@ -21,6 +22,7 @@ class kest_fun_spot1 : public presentation_tool {
 public:
     enum button : int { ONE = 0, MAGNIFY = 1, REDUCE = 2, CLOSE = 3 };
     enum button_state : int { NORMAL = 0, PRESSED = 1, DISABLED = 2 };
+    explicit kest_fun_spot1(bool radius_strip = false) : m_with_strip(radius_strip) {}
     ~kest_fun_spot1() override;
 
     int activate() override;
@@ -40,6 +42,9 @@ public:
         return m_buttons[static_cast<std::size_t>(i)];
     }
     const raster::packed_dib* lens() const { return m_lens; }
+    // The radius strip (unloaded without one): max(screen width, height) / 4 steps, one per pixel.
+    const app_common_roll& strip() const { return m_strip; }
+    int strip_range() const;
     void set_spot(int cx, int cy, int radius, int magnification);
 
 private:
@@ -50,6 +55,8 @@ private:
     void build_lens(const raster::packed_dib* buffer);
     app_rect drag_square() const;
     int drag_radius() const;
+    int place_strip(int bar_x, int bar_y);
+    void radius_from_strip();
 
     int m_drag = 0;  // 0 none, 1 move, 2 resize
     int m_drag_x = 0, m_drag_y = 0;
@@ -61,6 +68,8 @@ private:
     raster::packed_dib* m_snapshot = nullptr;
     app_common_button m_bar;
     std::array<app_common_button_simple, 4> m_buttons;
+    bool m_with_strip = false;
+    app_common_roll m_strip;
 };
 
 std::unique_ptr<kest_enum_class> make_spotlight_tool(int parameter);

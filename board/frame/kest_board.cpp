@@ -71,9 +71,11 @@ void kest_board::set_panel(std::unique_ptr<kest_fun_class> panel) {
                 if (index == 0)
                     frame->replace_skin("Rwin\\fun\\back0.jpg", "Rwin\\fun\\mask0.bmp",
                                         "Rwin\\fun\\zone0.bmp");
-                else
+                else if (index == 1)
                     frame->replace_skin("Rwin\\fun\\back1.jpg", "Rwin\\fun\\mask1.bmp",
                                         "Rwin\\fun\\zone1.bmp");
+                else
+                    frame->replace_skin("Rwin\\fun\\back.jpg", "Rwin\\fun\\mask.bmp", "Rwin\\fun\\zone.bmp");
             }
             return;
         }

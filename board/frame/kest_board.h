@@ -11,6 +11,8 @@
 namespace board {
 
 constexpr int FUN_FRAME_ID = 1;
+// The older program's one panel: it wears the frame skin without a number and remembers no tool.
+constexpr int SINGLE_PANEL_INDEX = 2;
 
 // Makes the panel of an index (0 simple, 1 full); installed by the code that builds the panels.
 using panel_maker = std::unique_ptr<kest_fun_class> (*)(int index);
@@ -31,7 +33,8 @@ public:
     // Installs the panel in the function-panel frame (null: removes the frame's content). The outgoing
     // panel's tool is remembered for its index; tools 0 to 3 carry over to the other panel.
     void set_panel(std::unique_ptr<kest_fun_class> panel);
-    // Asking for the open panel closes it; 0 and 1 make that panel, anything else leaves none.
+    // Asking for the open panel closes it; 0 and 1 make that panel (the maker decides which class),
+    // anything else leaves none.
     void switch_panel(int index);
 
     int contact(tool_window* w, int slot, int x, int y, int kind, int source);

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bubble.init();
     for (int row = 0; row < kest_hotspot::PROVIDERS; ++row) bubble.set_provider(row, nullptr);
     bubble.set_provider(1, scripted);
-    raster::packed_dib* board = raster::dib_create(1024, 768, true, 0);
+    static raster::packed_dib* board = raster::dib_create(1024, 768, true, 0);  // painted over, never read
     int n = 0;
     for (const std::string& key : keys) {
         g_hint.key = key;
@@ -89,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bubble.hide();
     bubble.destroy();
-    raster::dib_free(board);
     app_cfg().texts = nullptr;
     return 0;
 }

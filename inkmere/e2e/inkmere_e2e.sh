@@ -4,12 +4,12 @@
 # ends (screenshot); a start without options only shows the running board, which keeps its mode;
 # "-close" makes the running board ask its exit question (screenshot) and waits for the answer: "no"
 # keeps the board and its ink, "yes" ends it; "-close -white" starts a new white board once the old
-# one closed.
+# one closed; under a window manager the capture for "-screen" minimises the board and brings it back.
 # Usage: inkmere_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
 stage="$1"
 shots="${2:-/tmp}"
-for tool in Xvfb xwininfo xdotool import convert; do
+for tool in Xvfb xwininfo xdotool xprop import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -x "$stage/Inkmere/Inkmere" ] || { echo "SKIP: Inkmere is not built"; exit 77; }
@@ -215,4 +215,35 @@ wait_gone "$next" || fail "the last board did not close"
 # "-close" with no board running ends at once.
 second_start -close
 [ $? -eq 1 ] || fail "-close without a board did not end cleanly"
+
+# Under a window manager the capture's minimise is a real one: the board leaves the screen for the
+# capture and comes back, viewable and covering it. Only on a display of this test's own.
+if [ -n "${server:-}" ] && command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  pids+=($wm)
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  "$program" -white >>"$work/log" 2>&1 &
+  app=$!
+  pids+=($app)
+  wait_for_board "$app"
+  wait_for_page ffffff || fail "under a window manager -white did not start on a white page"
+  second_start -screen
+  [ $? -eq 1 ] || fail "under a window manager the -screen start did not end"
+  wait_for_page "$desktop" || fail "under a window manager the capture did not show the desktop"
+  cp "$work/shot.png" "$shots/inkmere_e2e_screen_wm.png"
+  board="$(xwininfo -root -tree | awk '/\("Inkmere" "Inkmere"\)/ {print $1; exit}')"
+  [ -n "$board" ] || fail "under a window manager the board window is gone"
+  for _ in $(seq 30); do [[ "$(xwininfo -id "$board")" == *IsViewable* ]] && break; sleep 0.1; done
+  [[ "$(xwininfo -id "$board")" == *IsViewable* ]] || fail "the board did not come back after the capture"
+  # (the listing is read whole: with pipefail an early grep -q would fail the pipe)
+  tree="$(xwininfo -root -tree)"
+  grep -q "$full" <<<"$tree" || fail "the board no longer covers the screen"
+  close_board yes
+  wait_gone "$app" || fail "under a window manager the board did not close"
+  kill "$wm" 2>/dev/null
+fi
 echo "PASS"

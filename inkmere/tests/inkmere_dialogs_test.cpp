@@ -194,6 +194,48 @@ TEST_F(InkmereDialogsTest, TheCloseRequestAsksTheExitQuestionAndNoKeepsTheInk) {
     EXPECT_EQ(m_host.ran_out(), 0);
 }
 
+TEST_F(InkmereDialogsTest, ASecondCloseWhileTheQuestionIsOpenIsAskedAfterIt) {
+    ASSERT_EQ(start("-white"), 1);
+    auto second = m_system.single_instance(INKMERE_WINDOW_CLASS);
+    ASSERT_FALSE(second->claim());
+    std::intptr_t inner_alive = -1;
+    int runs_inside = -1;
+    auto third = m_system.single_instance(INKMERE_WINDOW_CLASS);
+    m_host.add_script(
+        {Host::act([&] {
+             ASSERT_TRUE(third->call_running(wb::InstanceRequest{wb::WM_CLOSE, 1, 0}, &inner_alive));
+             runs_inside = m_host.runs();
+         }),
+         Host::key(wb::vk::ESCAPE)});
+    m_host.add_script({Host::key(wb::vk::RETURN)});
+    std::intptr_t alive = -1;
+    ASSERT_TRUE(second->call_running(wb::InstanceRequest{wb::WM_CLOSE, 1, 0}, &alive));
+    EXPECT_EQ(inner_alive, 1);  // not a dialog inside the dialog
+    EXPECT_EQ(runs_inside, 1);
+    EXPECT_EQ(alive, 1);
+    ASSERT_NE(window(), nullptr);
+    m_system.loop().pump();
+    EXPECT_EQ(m_host.runs(), 2);
+    EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(InkmereDialogsTest, AMinimisedBoardComesBackBeforeItAsks) {
+    ASSERT_EQ(start("-white"), 1);
+    window()->show(wb::Show::Minimize);
+    const int raised = window()->raised();
+    int state_while_asking = -1;
+    int raised_while_asking = -1;
+    m_host.add_script({Host::act([&] {
+                           state_while_asking = window()->show_state();
+                           raised_while_asking = window()->raised();
+                       }),
+                       Host::key(wb::vk::ESCAPE)});
+    window()->deliver(wb::WM_CLOSE, 1, 0);
+    EXPECT_EQ(state_while_asking, wb::SHOW_STATE_NORMAL);
+    EXPECT_GT(raised_while_asking, raised);
+    ASSERT_NE(window(), nullptr);
+}
+
 TEST_F(InkmereDialogsTest, ACloseWithoutTheQuestionOrWithoutTheSkinStillCloses) {
     ASSERT_EQ(start("-white"), 1);
     window()->deliver(wb::WM_CLOSE, 0, 0);

@@ -48,6 +48,9 @@ public:
     virtual void invalidate(const Rect* rect) = 0;
     // Paints what is marked at once.
     virtual void update_now() = 0;
+    // When the focus went nowhere (with the window that had it hidden), the window manager is asked to
+    // activate the topmost other program's window, as the system does when the active window goes.
+    virtual void pass_focus_below() = 0;
     // Whether the left button is down now (asked of the display, not of the events seen so far).
     virtual bool button_held() const = 0;
     // From a press: until the button is released the window follows the pointer, kept on `bounds`.
@@ -70,6 +73,7 @@ public:
     void invalidate(const Rect*) override { ++invalidations; }
     void update_now() override { ++updates; }
     bool button_held() const override { return held; }
+    void pass_focus_below() override { ++focus_passes; }
     void begin_drag(int x, int y, const Rect& b) override {
         dragging = true;
         drag_from_x = x;
@@ -90,6 +94,7 @@ public:
     int minimized = 0;
     int invalidations = 0;
     int updates = 0;
+    int focus_passes = 0;
     bool held = false;
     bool dragging = false;
     int drag_from_x = 0, drag_from_y = 0;

@@ -1,4 +1,5 @@
 #include <xcb/xcb.h>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -6,13 +7,79 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/whiteboard/wb_bar.h"
 #include "platform/whiteboard/wb_qt_present.h"
 
 namespace platform::wb {
 namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t a = XCB_ATOM_NONE;
+    if (r) a = r->atom;
+    std::free(r);
+    return a;
+}
+
+// The 32-bit values of a window property (at most `max`).
+std::vector<std::uint32_t> property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type,
+                                      std::uint32_t max) {
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, max), nullptr);
+    if (r && r->format == 32) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+        values.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return values;
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t w) {
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(r);
+    return v;
+}
+
+// When the active window is gone from sight or is one of ours, the topmost viewable window of another
+// program is activated through the window manager (nothing without one).
+void hand_focus_on(xcb_connection_t* c) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    const xcb_window_t root = screen->root;
+    const xcb_atom_t active_atom = atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t stacking_atom = atom(c, "_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t pid_atom = atom(c, "_NET_WM_PID");
+    if (!active_atom || !stacking_atom) return;
+    const auto ours = [&](xcb_window_t w) {
+        const std::vector<std::uint32_t> pid = property32(c, w, pid_atom, XCB_ATOM_CARDINAL, 1);
+        return !pid.empty() && pid[0] == static_cast<std::uint32_t>(QCoreApplication::applicationPid());
+    };
+    const std::vector<std::uint32_t> active = property32(c, root, active_atom, XCB_ATOM_WINDOW, 1);
+    if (!active.empty() && active[0] != XCB_WINDOW_NONE && viewable(c, active[0]) && !ours(active[0])) return;
+    const std::vector<std::uint32_t> stack = property32(c, root, stacking_atom, XCB_ATOM_WINDOW, 4096);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (ours(*it) || !viewable(c, *it)) continue;
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = *it;
+        e.type = active_atom;
+        e.data.data32[0] = 2;  // from a pager-like tool: the window manager obeys
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        return;
+    }
+}
 
 class BarWidget final : public QWidget, public BarWindow {
 public:
@@ -74,6 +141,11 @@ public:
         const bool held = (reply->mask & XCB_BUTTON_MASK_1) != 0;
         std::free(reply);
         return held;
+    }
+    void pass_focus_below() override {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (c) hand_focus_on(c);
     }
     void begin_drag(int x, int y, const Rect& bounds) override {
         m_dragging = true;

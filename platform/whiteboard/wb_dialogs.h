@@ -54,7 +54,7 @@ public:
     virtual bool create_edit(const EditSpec& spec) = 0;
     virtual void destroy_edit(int id) = 0;
     virtual std::string edit_text(int id) const = 0;  // empty for no such box
-    // Replaces the text (also beyond the typing limit); the caret goes to its end.
+    // Replaces the text, cut to the box's limit; the caret goes to its end.
     virtual void set_edit_text(int id, const std::string& text) = 0;
     // The keyboard focus to the box, with all its text selected.
     virtual void focus_edit(int id) = 0;

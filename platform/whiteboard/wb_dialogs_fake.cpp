@@ -55,7 +55,7 @@ public:
     void set_edit_text(int id, const std::string& text) override {
         FakeDialogHost::Edit* e = live(id);
         if (!e) return;
-        e->text = text;
+        e->text = e->spec.max_chars > 0 ? text.substr(0, std::size_t(e->spec.max_chars)) : text;
         e->selected = false;
         changed(id);
     }

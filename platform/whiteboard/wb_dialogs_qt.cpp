@@ -180,12 +180,8 @@ public:
     void set_edit_text(int id, const std::string& text) override {
         auto it = m_edits.find(id);
         if (it == m_edits.end()) return;
-        // The typing limit is for the user only.
         QLineEdit* edit = it->second;
-        const int limit = edit->maxLength();
-        edit->setMaxLength(32767);
         edit->setText(QString::fromUtf8(text.c_str()));
-        edit->setMaxLength(limit);
         edit->end(false);
     }
     void focus_edit(int id) override {

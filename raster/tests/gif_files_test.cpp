@@ -306,6 +306,8 @@ TEST(GifReader, RefusesBrokenFiles) {
         std::string bytes;
     } cases[] = {
         {"bad signature", "GIF88a" + good.substr(6)},
+        {"signature without its a", "GIF89b" + good.substr(6)},
+        {"other first letters", "JIF89a" + good.substr(6)},
         {"no frame", good.substr(0, 13 + 3 * 4 * 2) + ";"},
         {"cut in the header", good.substr(0, 9)},
         {"zero screen", std::string("GIF89a\0\0\0\0\0\0\0;", 14)},
@@ -314,6 +316,9 @@ TEST(GifReader, RefusesBrokenFiles) {
          std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x01\x3c\0;", 26)},
     };
     const std::int64_t live = g_dib_live_blocks;
+    // The two signatures, whichever the file was written with.
+    for (const char* signature : {"GIF87a", "GIF89a"})
+        EXPECT_TRUE(read_gif_bytes(signature + good.substr(6))) << signature;
     // A frame claiming 65535 x 65535 pixels on a 1 x 1 screen costs only the screen.
     Dib tiny =
         read_gif_bytes(std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\xff\xff\xff\xff\0\x02\x01\x44\0;", 26));

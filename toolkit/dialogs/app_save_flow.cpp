@@ -50,6 +50,12 @@ int app_import_background(wb::Window* parent) {
 }
 
 int app_close_question(wb::Window* parent, bool ask) {
+    if (ask && parent) {
+        // A request from outside may find the board minimised or covered; the question must be seen,
+        // as its asker waits for the answer.
+        if (parent->show_state() == wb::SHOW_STATE_MINIMIZED) parent->show(wb::Show::Restore);
+        parent->bring_to_top();
+    }
     // Not shown counts as "close": the close button must work without the skin, and the save is
     // still offered below.
     if (ask && dlg_msg_run(parent, DLG_MSG_EXIT) == 0) return 0;

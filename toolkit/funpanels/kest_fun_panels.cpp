@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "board/board_services.h"
+#include "board/curtain/kest_fun_mask.h"
+#include "board/curtain/kest_fun_spot1.h"
 #include "board/document/kest_file.h"
 #include "board/tools/pen_tool_classes.h"
 #include "toolkit/base/app_state.h"
 #include "toolkit/panels/kest_winbody.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace wb = platform::wb;
 
@@ -44,6 +47,11 @@ board::kest_tool_row g_full_rows[10] = {
     row("FUN1_BUT7", 0, "Rfun1\\but7.jpg", 72, 177, 1, 0),
     row("FUN1_BUT8", 1, "Rfun1\\but8.jpg", 28, 213, 1, 0),
     row("FUN1_BUT9", 2, "Rfun1\\but9.jpg", 72, 213, 1, 0),
+};
+
+board::kest_tool_row g_single_rows[2] = {
+    row("FUN_BUT0", 0, "Rfun\\but0.jpg", 72, 142, 1, 0),
+    row("FUN_BUT1", 0, "Rfun\\but1.jpg", 28, 177, 1, 0),
 };
 
 void invalidate_rect(board::tool_window* w, const app_rect& r) {
@@ -394,7 +402,20 @@ void kest_fun1::paint_hook(raster::packed_dib* buffer, const app_rect& update) {
     paint_buttons(buffer, update);
 }
 
+// ---- the older program's panel
+
+board::kest_tool_row* kest_fun_single::tool_table() {
+    return g_single_rows;
+}
+
+std::unique_ptr<board::kest_enum_class> kest_fun_single::create_tool(int tool) {
+    if (tool == 0) return std::make_unique<board::kest_fun_spot1>(true);
+    if (tool == 1) return std::make_unique<board::kest_fun_mask>();
+    return nullptr;
+}
+
 std::unique_ptr<board::kest_fun_class> kest_make_fun_class(int index) {
+    if (app_var().single_tool_panel) return index == 0 ? std::make_unique<kest_fun_single>() : nullptr;
     if (index == 0) return std::make_unique<kest_fun0>();
     if (index == 1) return std::make_unique<kest_fun1>();
     return nullptr;

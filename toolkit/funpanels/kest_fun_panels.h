@@ -103,7 +103,18 @@ private:
     std::unique_ptr<kest_common_undo> m_undo;
 };
 
-// The panel of an index for the board (0 simple, 1 full; anything else null).
+// The older program's one panel: two tool buttons, the spotlight (with its radius strip) and the screen
+// curtain, and nothing else.
+class kest_fun_single : public board::kest_fun_class {
+public:
+    kest_fun_single() : board::kest_fun_class(board::SINGLE_PANEL_INDEX) {}
+    int tool_count() override { return 2; }
+    board::kest_tool_row* tool_table() override;
+    std::unique_ptr<board::kest_enum_class> create_tool(int tool) override;
+};
+
+// The panel of an index for the board (0 simple, 1 full; anything else null). With the variant's single
+// panel, index 0 is that panel and 1 none.
 std::unique_ptr<board::kest_fun_class> kest_make_fun_class(int index);
 
 // The board as the shell sees it: the function panels behind the board's routing, with the board's

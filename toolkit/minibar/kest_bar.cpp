@@ -253,8 +253,9 @@ int kest_bar::enter() {
     m_window->set_shape(m_shape);
     m_window->show(true);
     m_window->invalidate(nullptr);
-    // The board steps aside while the bar shows.
+    // The board steps aside while the bar shows, and the program below gets the keys.
     if (app_cfg().window) app_cfg().window->show(wb::Show::Hide);
+    m_window->pass_focus_below();
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/dialogs/dlg_msg.h"
 #include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_variant.h"
 
 namespace wb = platform::wb;
 
@@ -20,12 +21,30 @@ namespace {
 struct button_place {
     const char* picture;
     int x, y;
+    int command;
 };
-constexpr button_place BUTTONS[KEST_LAYER_BUTTONS] = {
-    {"Rwin\\layer\\badd.jpg", 20, 455},    {"Rwin\\layer\\bdel.jpg", 78, 455},
-    {"Rwin\\layer\\bclone.jpg", 136, 455}, {"Rwin\\layer\\bup.jpg", 20, 485},
-    {"Rwin\\layer\\bdown.jpg", 78, 485},   {"Rwin\\layer\\bload.jpg", 78, 34},
-    {"Rwin\\layer\\bsave.jpg", 136, 34},   {"Rwin\\layer\\bnew.jpg", 20, 34}};
+constexpr button_place BUTTONS[KEST_LAYER_BUTTONS] = {{"Rwin\\layer\\badd.jpg", 20, 455, KEST_LAYER_ADD},
+                                                      {"Rwin\\layer\\bdel.jpg", 78, 455, KEST_LAYER_DELETE},
+                                                      {"Rwin\\layer\\bclone.jpg", 136, 455, KEST_LAYER_CLONE},
+                                                      {"Rwin\\layer\\bup.jpg", 20, 485, KEST_LAYER_UP},
+                                                      {"Rwin\\layer\\bdown.jpg", 78, 485, KEST_LAYER_DOWN},
+                                                      {"Rwin\\layer\\bload.jpg", 78, 34, KEST_LAYER_LOAD},
+                                                      {"Rwin\\layer\\bsave.jpg", 136, 34, KEST_LAYER_SAVE},
+                                                      {"Rwin\\layer\\bnew.jpg", 20, 34, KEST_LAYER_NEW}};
+constexpr button_place OLDER_BUTTONS[KEST_LAYER_MAX_BUTTONS] = {
+    {"Rwin\\layer\\badd.jpg", 20, 455, KEST_LAYER_ADD},
+    {"Rwin\\layer\\bdel.jpg", 78, 455, KEST_LAYER_DELETE},
+    {"Rwin\\layer\\bclear.jpg", 20, 485, KEST_LAYER_CLEAR},
+    {"Rwin\\layer\\bclone.jpg", 136, 455, KEST_LAYER_CLONE},
+    {"Rwin\\layer\\bup.jpg", 78, 485, KEST_LAYER_UP},
+    {"Rwin\\layer\\bdown.jpg", 136, 485, KEST_LAYER_DOWN},
+    {"Rwin\\layer\\bload.jpg", 78, 34, KEST_LAYER_LOAD},
+    {"Rwin\\layer\\bsave.jpg", 136, 34, KEST_LAYER_SAVE},
+    {"Rwin\\layer\\bnew.jpg", 20, 34, KEST_LAYER_NEW}};
+
+bool older_list() {
+    return app_var().older_page_list;
+}
 constexpr int SLOT_X = 65;
 constexpr int SLOT_Y[KEST_LAYER_SLOTS] = {100, 167, 234, 301, 368};
 
@@ -100,16 +119,26 @@ int kest_layer::attach(app_win* panel, app_win_body* frame) {
         return 0;
     }
     m_roll = std::move(roll);
-    for (int i = 0; i < KEST_LAYER_BUTTONS; ++i) {
+    const bool older = older_list();
+    const button_place* places = older ? OLDER_BUTTONS : BUTTONS;
+    m_count = older ? KEST_LAYER_MAX_BUTTONS : KEST_LAYER_BUTTONS;
+    for (int i = 0; i < m_count; ++i) {
         auto b = std::make_unique<app_common_button_simple>(frame);
-        // A strip that does not load leaves its button out of sight and out of reach.
-        b->load_hbitmap3(BUTTONS[i].picture, 0, BUTTONS[i].x, BUTTONS[i].y);
+        // A strip that does not load leaves its button out of sight and out of reach; the older list
+        // refuses to start without it.
+        if (!b->load_hbitmap3(places[i].picture, 0, places[i].x, places[i].y) && older) {
+            platform::debug_output("quillbox: a page list button is missing");
+            return 0;
+        }
         m_buttons[i] = std::move(b);
+        m_commands[i] = places[i].command;
     }
     auto eye = std::make_unique<app_common_moveobj>(frame);
     app_mask_free(m_eye_mask);
     m_eye_mask = app_load_mask("Rwin\\layer\\eyea.bmp", 1, 0);
-    if (!eye->load() || !m_eye_mask) {
+    const int eye_loaded =
+        older ? eye->load("Rwin\\layer\\eye.jpg", "Rwin\\layer\\eyea.bmp", 0, 1) : eye->load();
+    if (!eye_loaded || !m_eye_mask) {
         platform::debug_output("quillbox: the page list's eye picture is missing");
         return 0;
     }
@@ -120,6 +149,12 @@ int kest_layer::attach(app_win* panel, app_win_body* frame) {
     m_ready = true;
     update_buttons(true);
     return 1;
+}
+
+app_common_button_simple* kest_layer::button(int command) const {
+    for (int i = 0; i < m_count; ++i)
+        if (m_commands[i] == command) return m_buttons[i].get();
+    return nullptr;
 }
 
 int kest_layer::slot_page(int slot) const {
@@ -151,21 +186,23 @@ void kest_layer::update_buttons(bool refresh, bool keep_press) {
         m_roll->set_position(m_roll->position());
         m_roll->set_position(p && count > 0 ? p->current() : -1);
     }
-    const bool enabled[KEST_LAYER_BUTTONS] = {p && p->count() <= 9,
-                                              p && p->can_delete_page() != 0,
-                                              p && p->can_add_page() != 0,
-                                              p && p->has_next_page() != 0,
-                                              p && p->has_prev_page() != 0,
-                                              true,
-                                              true,
-                                              true};
-    for (int i = 0; i < KEST_LAYER_BUTTONS; ++i) {
+    const bool enabled[KEST_LAYER_MAX_BUTTONS] = {p && p->count() <= 9,
+                                                  p && p->can_delete_page() != 0,
+                                                  p && p->can_add_page() != 0,
+                                                  p && p->has_next_page() != 0,
+                                                  p && p->has_prev_page() != 0,
+                                                  true,
+                                                  true,
+                                                  true,
+                                                  p && p->count() > 0};
+    for (int i = 0; i < m_count; ++i) {
         app_common_button_simple* b = m_buttons[i].get();
         if (!b || !b->loaded()) continue;
+        const bool on = enabled[m_commands[i]];
         // A refresh between its press and its release leaves a pressed button pressed.
-        if (keep_press && enabled[i] && b->state() == 1) continue;
-        b->set_state(enabled[i] ? 0 : 2);
-        b->set_frame(enabled[i] ? 0 : std::min(2, b->frame_count() - 1));
+        if (keep_press && on && b->state() == 1) continue;
+        b->set_state(on ? 0 : 2);
+        b->set_frame(on ? 0 : std::min(2, b->frame_count() - 1));
     }
 }
 
@@ -217,21 +254,22 @@ int kest_layer::up(wb::Window* w, int x, int y, app_win* panel) {
         invalidate_panel();
         return 1;
     }
-    for (int i = 0; i < KEST_LAYER_BUTTONS; ++i) {
+    for (int i = 0; i < m_count; ++i) {
         if (!m_buttons[i] || m_buttons[i]->state() != 1) continue;
         // A press runs its command wherever the pointer is let go.
-        run_command(w, i);
+        run_command(w, m_commands[i]);
         return 1;
     }
     return 0;
 }
 
-void kest_layer::run_command(wb::Window* w, int index) {
+void kest_layer::run_command(wb::Window* w, int command) {
     board::kest_file* doc = document();
     board::kest_file_data* p = pages();
     if (!m_ready || !doc || !p) return;
+    const bool older = older_list();
     bool refresh = false;
-    switch (index) {
+    switch (command) {
         case KEST_LAYER_ADD:
             if (p->count() < board::MAX_PAGES) {
                 p->add_page(board::page_position::AfterCurrent);
@@ -258,10 +296,15 @@ void kest_layer::run_command(wb::Window* w, int index) {
             p->prev_page();
             refresh = true;
             break;
+        case KEST_LAYER_CLEAR:
+            doc->record_undo();
+            p->clear_page_ink();
+            break;
         case KEST_LAYER_LOAD: {
-            // The board is kept in the temporary folder first; when that fails, the user is asked.
+            // The board is kept in the temporary folder first; when that fails, the user is asked. The
+            // older list cannot save, so it opens at once.
             const bool changed = doc->dirty();
-            if (changed && !app_save_temporary() && !app_ask_and_save(w)) break;
+            if (!older && changed && !app_save_temporary() && !app_ask_and_save(w)) break;
             char path[APP_PATH_CHARS];
             if (app_open_image_dialog(w, path, sizeof path) == 1) {
                 doc->open(path);
@@ -270,10 +313,10 @@ void kest_layer::run_command(wb::Window* w, int index) {
             break;
         }
         case KEST_LAYER_SAVE:
-            app_save_as(w);
+            if (!older) app_save_as(w);
             break;
         case KEST_LAYER_NEW:
-            if (!app_ask_and_save(w)) break;  // a failed save keeps the board as it is
+            if (!older && !app_ask_and_save(w)) break;  // a failed save keeps the board as it is
             doc->new_document();
             capture_background();
             invalidate_main(w);
@@ -315,7 +358,7 @@ int kest_layer::notify(wb::Window* w, int key, int value) {
 int kest_layer::hint(int x, int y, app_hint& out, app_win* panel) {
     (void)panel;
     if (!m_ready) return 0;
-    for (int i = 0; i < KEST_LAYER_BUTTONS; ++i) {
+    for (int i = 0; i < m_count; ++i) {
         const app_common_button_simple* b = m_buttons[i].get();
         if (!b || !b->loaded() || !app_point_in_rect(b->get_rect(), x, y)) continue;
         const app_point at = app_hint_anchor(b->get_rect());

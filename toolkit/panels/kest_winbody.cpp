@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-kest_winbody_fun::kest_winbody_fun() {
+kest_winbody_fun::kest_winbody_fun(bool numbered_skin) : m_numbered(numbered_skin) {
     id = KEST_PANEL_FUN;
     flags = APP_WIN_CAN_HIDE | APP_WIN_DRAG_BY_ZONE;
     state = APP_WIN_SHOWN;
@@ -13,8 +13,11 @@ kest_winbody_fun::kest_winbody_fun() {
 }
 
 int kest_winbody_fun::load_skin() {
-    if (!app_win_body::load_skin("Rwin\\fun\\back0.jpg", "Rwin\\fun\\mask0.bmp", "Rwin\\fun\\zone0.bmp"))
-        return 0;
+    const bool loaded =
+        m_numbered
+            ? app_win_body::load_skin("Rwin\\fun\\back0.jpg", "Rwin\\fun\\mask0.bmp", "Rwin\\fun\\zone0.bmp")
+            : app_win_body::load_skin("Rwin\\fun\\back.jpg", "Rwin\\fun\\mask.bmp", "Rwin\\fun\\zone.bmp");
+    if (!loaded) return 0;
     make_hide_button("Rwin\\fun\\hide.jpg", 82, 10);  // a panel without one still works
     return 1;
 }
@@ -43,17 +46,15 @@ app_point kest_winbody_layer::clamp_position(int x, int y) {
 }
 
 namespace {
-template <typename Frame>
-std::unique_ptr<app_win> make_panel() {
-    auto frame = std::make_unique<Frame>();
+std::unique_ptr<app_win> make_panel(std::unique_ptr<app_win_body> frame) {
     if (!frame->load_skin()) return nullptr;
     return std::make_unique<app_win>(std::move(frame));
 }
 }  // namespace
 
-std::unique_ptr<app_win> kest_make_fun_panel() {
-    return make_panel<kest_winbody_fun>();
+std::unique_ptr<app_win> kest_make_fun_panel(bool numbered_skin) {
+    return make_panel(std::make_unique<kest_winbody_fun>(numbered_skin));
 }
 std::unique_ptr<app_win> kest_make_layer_panel() {
-    return make_panel<kest_winbody_layer>();
+    return make_panel(std::make_unique<kest_winbody_layer>());
 }

@@ -10,9 +10,13 @@ constexpr int KEST_PANEL_LAYER = 2;
 
 class kest_winbody_fun : public app_win_body {
 public:
-    kest_winbody_fun();
+    // The older program's frame has one skin, named without a panel number.
+    explicit kest_winbody_fun(bool numbered_skin = true);
     // The panel's skin, drag zone and hide button; 0 when a skin part is missing.
     int load_skin() override;
+
+private:
+    bool m_numbered = true;
 };
 
 class kest_winbody_layer : public app_win_body {
@@ -26,5 +30,5 @@ protected:
 };
 
 // A panel with a loaded frame of the kind, or null when its skin cannot be loaded.
-std::unique_ptr<app_win> kest_make_fun_panel();
+std::unique_ptr<app_win> kest_make_fun_panel(bool numbered_skin = true);
 std::unique_ptr<app_win> kest_make_layer_panel();

@@ -518,6 +518,7 @@ void app_read_settings() {
     g_settings.pen_sets[1].words[5] = 0x0000FF;
     for (int i = 0; i < 16; ++i)
         g_settings.recent[i].words[5] = static_cast<std::int32_t>(RECENT_DEFAULTS[i]);
+    if (app_var().older_page_list) g_settings.page_list_shown = 1;
     if (!app_var().registry_settings) return;
     char key[APP_PATH_CHARS + APP_REG_VALUE_CHARS];
     settings_key(key, sizeof key);
@@ -907,7 +908,7 @@ int app_create_objects() {
     m.board_object = g_board_maker ? g_board_maker() : std::make_unique<app_board>();
     m.panels = std::make_unique<app_win_manager>();
     auto layer = kest_make_layer_panel();
-    auto fun = kest_make_fun_panel();
+    auto fun = kest_make_fun_panel(!app_var().single_tool_panel);
     if (!layer || !fun) {
         platform::debug_output("quillbox: a panel skin is missing");
         g_globals = app_globals{};

@@ -17,6 +17,11 @@ struct app_variant {
     bool answered_requests = false;  // a second start waits until its close or mode request has run
     int undo_total_limit = 0;        // the undo store's budget; 0: the document's own
     int undo_capacity = 0;
+    // One function panel with the spotlight and the screen curtain, on the frame skin without a number.
+    bool single_tool_panel = false;
+    // The page list's nine buttons with "clear" and its older load, save and new; it shows from the
+    // start, as no panel has a button for it.
+    bool older_page_list = false;
     int capture_wait_ms = 0;          // the board hidden before a screen capture; 0: the capture's own
     int start_white = -1;             // the board's start mode; -1: WHITE of the configuration
     bool touch_and_pen_input = true;  // touch screens, the coloured pens and device notifications

@@ -546,18 +546,24 @@ void app_common_moveobj::clear() {
 }
 
 int app_common_moveobj::load() {
+    return load("Rwin\\layer\\eye.jpg", "Rwin\\layer\\eyea.bmp", 0, 1);
+}
+
+int app_common_moveobj::load(const char* picture, const char* mask, int language, int frames) {
     clear();
-    packed_dib* image = app_load_image("Rwin\\layer\\eye.jpg", 0);
+    if (frames < 1) return 0;
+    packed_dib* image = app_load_image(picture, language);
     if (!image) return 0;
-    app_mask* m = app_load_mask("Rwin\\layer\\eyea.bmp", 1, 0);
+    app_mask* m = app_load_mask(mask, frames, language);
     if (!m) {
         raster::dib_free(image);
         return 0;
     }
     m_picture = image;
     m_mask = m;
-    m_width = raster::dib_width(image);
+    m_width = raster::dib_width(image) / frames;
     m_height = raster::dib_height(image);
+    m_frames = frames;
     m_loaded = true;
     return 1;
 }

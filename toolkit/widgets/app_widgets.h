@@ -264,10 +264,16 @@ public:
 
     void clear();
     int load();  // "Rwin\layer\eye.jpg" with "Rwin\layer\eyea.bmp"
+    // The caller's picture and mask of `frames` frames side by side; 0 when either is missing or the
+    // frame count is below 1.
+    int load(const char* picture, const char* mask, int language, int frames);
     int adopt(raster::packed_dib* picture, raster::packed_dib* alpha8);
     app_rect rect_at(int x, int y) const;
     void paint_at(int x, int y, raster::packed_dib* target, const app_rect* update) const;
     bool loaded() const { return m_loaded; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int frames() const { return m_frames; }
 
 private:
     bool m_loaded = false;

@@ -77,12 +77,12 @@ inline constexpr TextEntry TEXTS[] = {
     {"hotspot", "canvas_but3", "Actual size"},
     {"hotspot", "layer_but0", "Add a page"},
     {"hotspot", "layer_but1", "Delete the page"},
-    {"hotspot", "layer_but2", "Clear the page"},
-    {"hotspot", "layer_but3", "Copy the page"},
-    {"hotspot", "layer_but4", "Move the page up"},
-    {"hotspot", "layer_but5", "Move the page down"},
-    {"hotspot", "layer_but6", "Open"},
-    {"hotspot", "layer_but7", "Save"},
+    {"hotspot", "layer_but2", "Copy the page"},
+    {"hotspot", "layer_but3", "Move the page up"},
+    {"hotspot", "layer_but4", "Move the page down"},
+    {"hotspot", "layer_but5", "Open"},
+    {"hotspot", "layer_but6", "Save"},
+    {"hotspot", "layer_but7", "New board"},
     {"hotspot", "layer_hide", "Hide the page list"},
     {"hotspot", "layer_show", "Show the page list"},
     {"hotspot", "mask_move", "Drag to uncover"},
@@ -97,6 +97,18 @@ inline constexpr TextEntry TEXTS[] = {
 };
 
 inline constexpr std::size_t TEXT_COUNT = sizeof(TEXTS) / sizeof(TEXTS[0]);
+
+// The older program's tree: its page list numbers its nine buttons add, delete, clear, clone, up, down,
+// open, save, new. Each entry replaces the text of its key, or joins the end of its section.
+inline constexpr TextEntry OLDER_TEXTS[] = {
+    {"hotspot", "layer_but2", "Clear the page"},
+    {"hotspot", "layer_but3", "Copy the page"},
+    {"hotspot", "layer_but4", "Move the page up"},
+    {"hotspot", "layer_but5", "Move the page down"},
+    {"hotspot", "layer_but6", "Open"},
+    {"hotspot", "layer_but7", "Save"},
+    {"hotspot", "layer_but8", "New board"},
+};
 
 // Languages shipped, each as LAN/<code>/c_main.xml.
 inline constexpr const char* LANGUAGES[] = {"enu"};

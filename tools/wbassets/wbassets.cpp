@@ -1,6 +1,6 @@
 // Writes the whiteboard's install tree below a root folder: the resource folders, "zr_conf.ini",
 // "cd.lst" and one "c_main.xml" per language.
-//   wbassets <root>
+//   wbassets <root> [--older]   (--older: the older program's tree, with its own page-list hints)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "raster/dib/packed_dib.h"
 #include "raster/formats/image_files.h"
@@ -39,10 +40,30 @@ std::string escape(const char* text) {
     return out;
 }
 
-std::string text_file() {
+std::vector<wbassets::TextEntry> texts_of(bool older) {
+    std::vector<wbassets::TextEntry> texts(std::begin(wbassets::TEXTS), std::end(wbassets::TEXTS));
+    if (!older) return texts;
+    for (const wbassets::TextEntry& e : wbassets::OLDER_TEXTS) {
+        auto same = [&](const wbassets::TextEntry& t) {
+            return std::string(t.section) == e.section && std::string(t.key) == e.key;
+        };
+        auto it = std::find_if(texts.begin(), texts.end(), same);
+        if (it != texts.end()) {
+            *it = e;
+            continue;
+        }
+        auto last = std::find_if(texts.rbegin(), texts.rend(), [&](const wbassets::TextEntry& t) {
+            return std::string(t.section) == e.section;
+        });
+        texts.insert(last.base(), e);
+    }
+    return texts;
+}
+
+std::string text_file(bool older) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<kest>\r\n";
     const char* open = nullptr;
-    for (const wbassets::TextEntry& e : wbassets::TEXTS) {
+    for (const wbassets::TextEntry& e : texts_of(older)) {
         if (!open || std::string(open) != e.section) {
             if (open) out += std::string("  </") + open + ">\r\n";
             open = e.section;
@@ -268,8 +289,9 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wbassets <root>\n");
+    const bool older = argc == 3 && std::string(argv[2]) == "--older";
+    if (argc != 2 && !older) {
+        std::fprintf(stderr, "usage: wbassets <root> [--older]\n");
         return 2;
     }
     const fs::path root = argv[1];
@@ -286,7 +308,7 @@ int main(int argc, char** argv) {
     for (const char* folder : wbassets::FOLDERS) list += std::string(folder) + "\r\n";
     for (const char* language : wbassets::LANGUAGES) list += std::string("LAN/") + language + "\r\n";
     ok = write_if_changed(root / "cd.lst", list) && ok;
-    const std::string texts = text_file();
+    const std::string texts = text_file(older);
     for (const char* language : wbassets::LANGUAGES)
         ok = write_if_changed(root / "LAN" / language / "c_main.xml", texts) && ok;
     for (std::size_t i = 0; i < wbassets::SKIN_COUNT; ++i) {

@@ -72,6 +72,58 @@ struct GreyDialog : DialogProc {
     void on_paint(const Rect&) override {}
 };
 
+// A dialog with two edit boxes that notes every change, key and focus that reaches it; Enter ends it.
+struct EditDialog : DialogProc {
+    DialogSurface* surface = nullptr;
+    std::vector<std::uint8_t> rows;
+    std::vector<std::pair<int, std::string>> changes;  // box id and its text at the change
+    std::vector<std::uint32_t> keys;
+    int focus_ins = 0;
+    bool made = false;
+    void attach(DialogSurface* s) override { surface = s; }
+    std::intptr_t on_message(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t) override {
+        if (msg == WM_CREATE) {
+            const Rect c = surface->client_rect();
+            rows.assign(std::size_t(c.right * 3 + 3) / 4 * 4 * c.bottom, 0x80);
+            surface->set_back_buffer(PixelRows{c.right, c.bottom, int(c.right * 3 + 3) / 4 * 4, rows.data()});
+            EditSpec red;
+            red.id = 1;
+            red.rect = Rect{10, 10, 60, 26};
+            red.max_chars = 3;
+            red.text_colour = 0x404040;
+            EditSpec green = red;
+            green.id = 2;
+            green.rect = Rect{10, 30, 60, 46};
+            made = surface->create_edit(red) && surface->create_edit(green) && !surface->create_edit(red);
+        }
+        if (msg == WM_COMMAND && ((wparam >> 16) & 0xFFFF) == EN_UPDATE) {
+            const int id = int(wparam & 0xFFFF);
+            changes.emplace_back(id, surface->edit_text(id));
+        }
+        if (msg == WM_SETFOCUS) {
+            ++focus_ins;
+            surface->focus_edit(1);
+        }
+        if (msg == WM_KEYDOWN) {
+            keys.push_back(std::uint32_t(wparam));
+            if (wparam == vk::RETURN) surface->end(1);
+        }
+        if (msg == WM_DESTROY) {
+            surface->destroy_edit(1);
+            surface->destroy_edit(2);
+        }
+        return 0;
+    }
+    void on_paint(const Rect&) override {}
+};
+
+void type_text(QWidget* to, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &press);
+    }
+}
+
 QWidget* board_widget() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !qobject_cast<QFileDialog*>(w) && !qobject_cast<QMessageBox*>(w)) return w;
@@ -137,6 +189,56 @@ TEST(QtDialogHost, RunsOverTheWindowUntilTheDialogEnds) {
     // A dialog over a hidden window cannot be shown.
     window->show(Show::Hide);
     EXPECT_EQ(host->run(*window, Rect{0, 0, 10, 10}, dialog), DIALOG_NOT_SHOWN);
+}
+
+TEST(QtDialogHost, EditBoxesTellEveryChangeAndLeaveEnterAndEscapeToTheDialog) {
+    QObject context;  // timers left over die with the test
+    BoardProc board;
+    auto window = open_board(board);
+    auto host = make_qt_dialog_host();
+    EditDialog dialog;
+    std::vector<QWidget*> focus;
+    std::string selected, red_shown, green_shown;
+    QTimer::singleShot(200, &context, [&] {
+        QWidget* top = board_widget();
+        ASSERT_NE(top, nullptr);
+        std::vector<QLineEdit*> boxes;
+        for (QLineEdit* e : top->findChildren<QLineEdit*>()) boxes.push_back(e);
+        ASSERT_EQ(boxes.size(), 2u);
+        if (boxes[0]->y() > boxes[1]->y()) std::swap(boxes[0], boxes[1]);
+        EXPECT_EQ(boxes[0]->geometry(), QRect(10, 10, 50, 16));
+        // The dialog's own focus went to the first box, with its text selected.
+        dialog.surface->set_edit_text(1, "77");
+        dialog.surface->focus_edit(1);
+        focus.push_back(QApplication::focusWidget() == boxes[0] ? boxes[0] : nullptr);
+        selected = boxes[0]->selectedText().toStdString();
+        type_text(boxes[0], "1234");  // over the selection, and the box takes three
+        red_shown = boxes[0]->text().toStdString();
+        // The program's own text is cut to the limit too.
+        dialog.surface->set_edit_text(2, "12345");
+        green_shown = boxes[1]->text().toStdString();
+        send_key(boxes[0], Qt::Key_Tab);
+        focus.push_back(QApplication::focusWidget());
+        send_key(boxes[1], Qt::Key_Tab);
+        focus.push_back(QApplication::focusWidget());
+        send_key(boxes[0], Qt::Key_Escape);
+        send_key(boxes[0], Qt::Key_Return);
+    });
+    EXPECT_EQ(host->run(*window, Rect{100, 80, 300, 200}, dialog), 1);
+    EXPECT_TRUE(dialog.made);
+    EXPECT_GE(dialog.focus_ins, 1);
+    EXPECT_EQ(selected, "77");
+    EXPECT_EQ(red_shown, "123");
+    EXPECT_EQ(green_shown, "123");
+    const std::vector<std::pair<int, std::string>> changes = {
+        {1, "77"}, {1, "1"}, {1, "12"}, {1, "123"}, {2, "123"}};
+    EXPECT_EQ(dialog.changes, changes);
+    ASSERT_EQ(focus.size(), 3u);
+    EXPECT_NE(focus[0], nullptr);
+    EXPECT_NE(focus[1], focus[0]);  // Tab to the second box
+    EXPECT_EQ(focus[2], focus[0]);  // and round to the first
+    EXPECT_EQ(dialog.keys, (std::vector<std::uint32_t>{vk::ESCAPE, vk::RETURN}));
+    EXPECT_TRUE(board_widget()->findChildren<QLineEdit*>().isEmpty());
 }
 
 TEST(QtFileChooser, GivesBackTheAcceptedNameAndAsksBeforeReplacing) {

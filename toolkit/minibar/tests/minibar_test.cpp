@@ -155,6 +155,7 @@ TEST_F(MiniBarTest, TheModeSwitchShowsTheShapedBarAtThePanelAndHidesTheBoard) {
               (wb::Rect{body->x(), body->y(), body->x() + body->width(), body->y() + body->height()}));
     EXPECT_FALSE(m_window.shape.empty());  // from "Rwin\fun\zone1.bmp"
     EXPECT_EQ(window()->show_state(), wb::SHOW_STATE_HIDDEN);
+    EXPECT_EQ(m_window.focus_passes, 1);  // the program below gets the keys
     // The picture is the panel as the board showed it.
     ASSERT_NE(bar().picture(), nullptr);
     EXPECT_EQ(raster::dib_width(bar().picture()), body->width());
