@@ -10,51 +10,14 @@ shots="${2:-/tmp}"
 source "$(dirname "$0")/x11_desktop.sh"
 require_tools Xvfb openbox trayer xdotool xwininfo import convert
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
-
-mkdir -p "$work/app/Inkmere" "$work/run"
-chmod 700 "$work/run"
-cp -r "$stage/touchhost" "$stage/Lang" "$stage/res" "$work/app/"
-# The device profiles as the build stages them: the simulated device's model decides how it reports.
-for f in Data.dat CMOS.dat ClassList.dat; do [ -f "$stage/$f" ] && cp "$stage/$f" "$work/app/"; done
-printf '[System Config]\nLanguage=2\n' > "$work/app/ini.config"
-printf '#!/bin/sh\nexec sleep 300\n' > "$work/app/Inkmere/Inkmere"
-chmod +x "$work/app/Inkmere/Inkmere"
-
+start_work
+stage_app "$stage" $'[System Config]\nLanguage=2\n' device
 start_desktop
+start_app
 
-XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$work/log" 2>&1 &
-app=$!
-pids+=($app)
-
-windows() { tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}'; }
-icon=""
-for _ in $(seq 100); do
-  icon="$(windows | awk '{split($1,s,"x"); if (s[1] < 64) print}' | head -n1)"
-  [ -n "$icon" ] && break
-  sleep 0.1
-done
-[ -n "$icon" ] || fail "no tray icon appeared"
-read -r size pos <<<"$icon"
-w="${size%%x*}"; h="${size#*x}"; h="${h%%+*}"; pos="${pos#+}"; x="${pos%%+*}"; y="${pos#*+}"
+find_tray_icon
 sleep 1  # the preparation
-xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-menu=""
-for _ in $(seq 50); do
-  menu="$(windows | awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] < 1000) print}' | head -n1)"
-  [ -n "$menu" ] && break
-  sleep 0.1
-done
-[ -n "$menu" ] || fail "a left click opened no menu"
-read -r msize mpos <<<"$menu"
-mw="${msize%%x*}"; mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+open_tray_menu
 xdotool mousemove $((mx + mw / 2)) $((my + 10)) click 1
 
 # The window covers the screen; the anchor's ring is drawn around the first target.
@@ -88,13 +51,7 @@ for _ in $(seq 150); do [ -z "$(windows | awk '$1 ~ /^1280x800/')" ] && break; s
 
 # Once more, and Escape.
 open_alignment() {
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-  sleep 0.8
-  local m
-  m="$(windows | awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] < 1000) print}' | head -n1)"
-  [ -n "$m" ] || fail "the menu did not open again"
-  read -r msize mpos <<<"$m"
-  mw="${msize%%x*}"; mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+  open_tray_menu
   xdotool mousemove $((mx + mw / 2)) $((my + 10)) click 1
   for _ in $(seq 50); do [ -n "$(windows | awk '$1 ~ /^1280x800/')" ] && break; sleep 0.1; done
 }

@@ -10,62 +10,19 @@ shots="${2:-/tmp}"
 source "$(dirname "$0")/x11_desktop.sh"
 require_tools Xvfb openbox trayer xdotool xwininfo import convert
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  [ -f "$work/whiteboard.pid" ] && kill "$(cat "$work/whiteboard.pid")" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
-
-mkdir -p "$work/app/Inkmere" "$work/run"
-chmod 700 "$work/run"
-cp -r "$stage/touchhost" "$stage/Lang" "$stage/res" "$work/app/"
-for f in Data.dat CMOS.dat; do [ -f "$stage/$f" ] && cp "$stage/$f" "$work/app/"; done
-printf '[System Config]\nLanguage=2\n' > "$work/app/ini.config"
-# A stand-in whiteboard that records its pid and waits.
-printf '#!/bin/sh\necho $$ > "%s"\nexec sleep 300\n' "$work/whiteboard.pid" > "$work/app/Inkmere/Inkmere"
-chmod +x "$work/app/Inkmere/Inkmere"
-
+start_work
+stage_app "$stage" $'[System Config]\nLanguage=2\n' device
 start_desktop
+start_app
 
-XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$work/log" 2>&1 &
-app=$!
-pids+=($app)
-
-# The icon: the small touchhost window embedded in the tray panel.
-icon=""
-for _ in $(seq 100); do
-  icon="$(tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $5, $6}' | \
-    awk '{split($1,s,"x"); split($1,o,"+"); if (s[1] < 64) print}' | head -n1)"
-  [ -n "$icon" ] && break
-  sleep 0.1
-done
-[ -n "$icon" ] || fail "no tray icon appeared"
-read -r size pos <<<"$icon"
-w="${size%%x*}"; h="${size#*x}"; h="${h%%+*}"
-pos="${pos#+}"; x="${pos%%+*}"; y="${pos#*+}"
-cx=$((x + w / 2)); cy=$((y + h / 2))
+find_tray_icon
 [ -f "$work/whiteboard.pid" ] || fail "the whiteboard was not started"
-
-menu_window() {
-  tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}' | \
-    awk '{split($1,s,"x"); if (s[1] >= 64) print}' | head -n1
-}
 
 xdotool mousemove "$cx" "$cy" click 3
 sleep 0.7
 [ -z "$(menu_window)" ] || fail "a right click opened the menu"
 
-xdotool mousemove "$cx" "$cy" click 1
-menu=""
-for _ in $(seq 50); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
-[ -n "$menu" ] || fail "a left click opened no menu"
-read -r msize mpos <<<"$menu"
-mw="${msize%%x*}"; mh="${msize#*x}"; mh="${mh%%+*}"
-mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+open_tray_menu
 # Hover the fourth row (the autostart item) and look for the selection colour.
 xdotool mousemove $((mx + mw / 2)) $((my + mh * 4 / 9 + 6))
 sleep 0.5

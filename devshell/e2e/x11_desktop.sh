@@ -7,6 +7,50 @@ require_tools() {
   done
 }
 
+# A scratch folder in $work, and the processes in pids, ended and removed when the check exits (with the
+# stand-in whiteboard, which touchhost starts on its own).
+start_work() {
+  work="$(mktemp -d)"
+  pids=()
+  trap cleanup EXIT
+}
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -f "$work/whiteboard.pid" ] && kill "$(cat "$work/whiteboard.pid")" 2>/dev/null
+  rm -rf "$work"
+}
+
+# Ends the check as failed, with the program's log and the stand-in slide show's, where there are any.
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"
+  [ -f "$work/show.log" ] && sed 's/^/  show: /' "$work/show.log"
+  exit 1
+}
+
+# The program from the stage folder $1 in $work/app with the settings text $2, a stand-in whiteboard that
+# records its pid and waits, and a private runtime folder. With a third argument "device", the device
+# model files come too.
+stage_app() {
+  mkdir -p "$work/app/Inkmere" "$work/run"
+  chmod 700 "$work/run"
+  cp -r "$1/touchhost" "$1/Lang" "$1/res" "$work/app/"
+  if [ "${3:-}" = device ]; then
+    for f in Data.dat CMOS.dat ClassList.dat; do [ -f "$1/$f" ] && cp "$1/$f" "$work/app/"; done
+  fi
+  printf '%s' "$2" > "$work/app/ini.config"
+  printf '#!/bin/sh\necho $$ > "%s"\nexec sleep 300\n' "$work/whiteboard.pid" > "$work/app/Inkmere/Inkmere"
+  chmod +x "$work/app/Inkmere/Inkmere"
+}
+
+# touchhost on the simulated device, its output in $work/log; sets app. Arguments are extra
+# environment settings (NAME=value).
+start_app() {
+  env "$@" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$work/log" 2>&1 &
+  app=$!
+  pids+=($app)
+}
+
 # A private display with a window manager and a tray host at the bottom right; sets DISPLAY.
 start_desktop() {
   exec 3>"$work/display"
@@ -30,4 +74,41 @@ tree() {
     sleep 0.05
   done
   return 1
+}
+
+# The program's windows, one "WxH+X+Y +X+Y" (size and place in the parent, place on the screen) a line.
+windows() {
+  tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $5, $6}'
+}
+
+# Waits for the tray icon, the program's small window embedded in the tray panel; sets its centre cx, cy.
+find_tray_icon() {
+  local icon="" size pos w h x y
+  for _ in $(seq 100); do
+    icon="$(windows | awk '{split($1,s,"x"); if (s[1] < 48) print}' | head -n1)"
+    [ -n "$icon" ] && break
+    sleep 0.1
+  done
+  [ -n "$icon" ] || fail "no tray icon appeared"
+  read -r size pos <<<"$icon"
+  w="${size%%x*}"; h="${size#*x}"; h="${h%%+*}"
+  pos="${pos#+}"; x="${pos%%+*}"; y="${pos#*+}"
+  cx=$((x + w / 2)); cy=$((y + h / 2))
+}
+
+# The tray menu's window, if there is one: of the program's windows the one neither as small as the icon
+# or the assistant's edge button, nor the assistant's 66-wide bar, nor as large as the alignment window.
+menu_window() {
+  windows | awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] != 66 && s[1] < 1000) print}' | head -n1
+}
+
+# A left click on the tray icon and a wait for the menu; sets its size mw, mh and place mx, my.
+open_tray_menu() {
+  local menu="" msize mpos
+  xdotool mousemove "$cx" "$cy" click 1
+  for _ in $(seq 50); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
+  [ -n "$menu" ] || fail "a left click on the tray icon opened no menu"
+  read -r msize mpos <<<"$menu"
+  mw="${msize%%x*}"; mh="${msize#*x}"; mh="${mh%%+*}"
+  mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
 }

@@ -10,6 +10,7 @@
 
 #include "platform/desktop/desktop_windows.h"
 #include "platform/desktop/wm_class.h"
+#include "platform/desktop/x11_queries.h"
 
 namespace platform {
 namespace {
@@ -18,36 +19,20 @@ constexpr std::uint32_t ICONIC_STATE = 3;
 constexpr std::uint32_t SOURCE_PAGER = 2;  // a request on the user's behalf, not an application's
 constexpr int MAX_CHILD_DEPTH = 4;
 
-template <typename T>
-struct Reply {
-    T* p = nullptr;
-    explicit Reply(T* r) : p(r) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    explicit operator bool() const { return p != nullptr; }
-    T* operator->() const { return p; }
-};
+using x11::Reply;
 
 class X11DesktopWindows final : public DesktopWindows {
 public:
-    X11DesktopWindows(xcb_connection_t* c, int screen_number) : m_c(c) {
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
-        if (it.data) {
-            m_root = it.data->root;
-            m_root_w = it.data->width_in_pixels;
-            m_root_h = it.data->height_in_pixels;
-        }
-        m_client_list = atom("_NET_CLIENT_LIST");
-        m_active = atom("_NET_ACTIVE_WINDOW");
-        m_state = atom("_NET_WM_STATE");
-        m_hidden = atom("_NET_WM_STATE_HIDDEN");
-        m_fullscreen = atom("_NET_WM_STATE_FULLSCREEN");
-        m_showing_desktop = atom("_NET_SHOWING_DESKTOP");
-        m_wm_state = atom("WM_STATE");
+    explicit X11DesktopWindows(std::unique_ptr<x11::Connection> x)
+        : m_x(std::move(x)), m_c(m_x->get()), m_root(m_x->root()) {
+        m_client_list = m_x->atom("_NET_CLIENT_LIST");
+        m_active = m_x->atom("_NET_ACTIVE_WINDOW");
+        m_state = m_x->atom("_NET_WM_STATE");
+        m_hidden = m_x->atom("_NET_WM_STATE_HIDDEN");
+        m_fullscreen = m_x->atom("_NET_WM_STATE_FULLSCREEN");
+        m_showing_desktop = m_x->atom("_NET_SHOWING_DESKTOP");
+        m_wm_state = m_x->atom("WM_STATE");
     }
-    ~X11DesktopWindows() override { xcb_disconnect(m_c); }
 
     DesktopWindow find(std::string_view window_class) override {
         if (!usable()) return NO_DESKTOP_WINDOW;
@@ -101,7 +86,7 @@ public:
         // An unmanaged presentation window only covers the screen.
         Reply<xcb_get_geometry_reply_t> g(
             xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
-        return g && g->width >= m_root_w && g->height >= m_root_h;
+        return g && g->width >= m_x->root_width() && g->height >= m_x->root_height();
     }
 
     void activate(DesktopWindow window) override {
@@ -124,7 +109,7 @@ public:
 
 private:
     bool usable() {
-        if (!m_root || xcb_connection_has_error(m_c)) return false;
+        if (!m_x->usable()) return false;
         // Errors of requests without replies (a window gone) queue as events; nothing needs them.
         while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) std::free(e);
         return true;
@@ -135,32 +120,11 @@ private:
             xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
     }
 
-    xcb_atom_t atom(const char* name) {
-        Reply<xcb_intern_atom_reply_t> r(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
-        return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    }
-
     std::vector<xcb_window_t> u32_list(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type) {
-        std::vector<xcb_window_t> out;
-        if (prop == XCB_ATOM_NONE) return out;
-        Reply<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, prop, type, 0, 4096), nullptr));
-        if (!r || r->format != 32) return out;
-        const int n = xcb_get_property_value_length(r.p) / 4;
-        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.p));
-        out.assign(v, v + (n > 0 ? n : 0));
-        return out;
+        return m_x->words(w, prop, type);
     }
 
-    std::vector<xcb_window_t> children(xcb_window_t w) {
-        std::vector<xcb_window_t> out;
-        Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr));
-        if (!r) return out;
-        const xcb_window_t* c = xcb_query_tree_children(r.p);
-        out.assign(c, c + xcb_query_tree_children_length(r.p));
-        return out;
-    }
+    std::vector<xcb_window_t> children(xcb_window_t w) { return m_x->children(w); }
 
     bool has_state(xcb_window_t w, xcb_atom_t state) {
         if (state == XCB_ATOM_NONE) return false;
@@ -203,10 +167,9 @@ private:
                        reinterpret_cast<const char*>(&ev));
     }
 
+    std::unique_ptr<x11::Connection> m_x;
     xcb_connection_t* m_c;
-    xcb_window_t m_root = 0;
-    std::uint16_t m_root_w = 0;
-    std::uint16_t m_root_h = 0;
+    xcb_window_t m_root;
     xcb_atom_t m_client_list = XCB_ATOM_NONE;
     xcb_atom_t m_active = XCB_ATOM_NONE;
     xcb_atom_t m_state = XCB_ATOM_NONE;
@@ -219,13 +182,9 @@ private:
 }  // namespace
 
 std::unique_ptr<DesktopWindows> open_x11_desktop_windows() {
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c) xcb_disconnect(c);
-        return nullptr;
-    }
-    return std::make_unique<X11DesktopWindows>(c, screen);
+    std::unique_ptr<x11::Connection> x = x11::Connection::open();
+    if (!x) return nullptr;
+    return std::make_unique<X11DesktopWindows>(std::move(x));
 }
 
 }  // namespace platform

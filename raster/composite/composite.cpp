@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "raster/dib/dib_layout.h"
 #include "raster/draw/geometry.h"
@@ -107,17 +108,25 @@ const packed_dib* real_source(const packed_dib* src, const packed_dib* dst) {
     return src == dst ? nullptr : src;
 }
 
+// The walk of a masked job (plain or at an opacity); none when its pictures do not fit or nothing is
+// covered.
+std::optional<Walk> masked_walk(const dib_mask_job& job, const rgn_region* region) {
+    if (!is24(job.dst)) return std::nullopt;
+    const packed_dib* src = real_source(job.src, job.dst);
+    if ((src != nullptr && !is24(src)) || (job.mask != nullptr && !is8(job.mask))) return std::nullopt;
+    Walk walk{job.dst,  job.dx, job.dy, src,       job.sx,     job.sy,
+              job.mask, job.mx, job.my, job.width, job.height, region};
+    if (!walk.clip()) return std::nullopt;
+    return walk;
+}
+
 }  // namespace
 
 int dib_composite_masked(const dib_mask_job& job, const rgn_region* region) {
-    if (!is24(job.dst)) return 0;
-    const packed_dib* src = real_source(job.src, job.dst);
-    if ((src != nullptr && !is24(src)) || (job.mask != nullptr && !is8(job.mask))) return 0;
-    Walk walk{job.dst,  job.dx, job.dy, src,       job.sx,     job.sy,
-              job.mask, job.mx, job.my, job.width, job.height, region};
-    if (!walk.clip()) return 0;
+    std::optional<Walk> walk = masked_walk(job, region);
+    if (!walk) return 0;
     const std::uint8_t colour[3] = {blue_of(job.colour), green_of(job.colour), red_of(job.colour)};
-    walk.run([&](std::uint8_t* d, const std::uint8_t* s, std::uint8_t m) {
+    walk->run([&](std::uint8_t* d, const std::uint8_t* s, std::uint8_t m) {
         if (m == 0) return;
         const std::uint8_t* from = s ? s : colour;
         for (int k = 0; k < 3; ++k)
@@ -127,18 +136,14 @@ int dib_composite_masked(const dib_mask_job& job, const rgn_region* region) {
 }
 
 int dib_composite_alpha(const dib_alpha_job& job, const rgn_region* region) {
-    if (!is24(job.dst)) return 0;
-    if (std::fabs(job.opacity) <= 0.01f || std::isnan(job.opacity)) return 0;
-    const packed_dib* src = real_source(job.src, job.dst);
-    if ((src != nullptr && !is24(src)) || (job.mask != nullptr && !is8(job.mask))) return 0;
-    Walk walk{job.dst,  job.dx, job.dy, src,       job.sx,     job.sy,
-              job.mask, job.mx, job.my, job.width, job.height, region};
-    if (!walk.clip()) return 0;
+    if (!is24(job.dst) || std::fabs(job.opacity) <= 0.01f || std::isnan(job.opacity)) return 0;
+    std::optional<Walk> walk = masked_walk(job, region);
+    if (!walk) return 0;
     const std::uint8_t colour[3] = {blue_of(job.colour), green_of(job.colour), red_of(job.colour)};
     // a = trunc(opacity x m) taken as a byte (an opacity above 1 cannot push it past full), once per m.
     std::uint8_t weight[256];
     for (int m = 0; m < 256; ++m) weight[m] = std::uint8_t(std::clamp(job.opacity * float(m), 0.0f, 255.0f));
-    walk.run([&](std::uint8_t* d, const std::uint8_t* s, std::uint8_t m) {
+    walk->run([&](std::uint8_t* d, const std::uint8_t* s, std::uint8_t m) {
         const int a = weight[m];
         if (a == 0) return;
         const std::uint8_t* from = s ? s : colour;
@@ -254,7 +259,7 @@ int dib_composite(packed_dib* dst, const packed_dib* src, const rgn_region* regi
         return dib_stretch_blit(dst, dx, dy, width, height, src, sx, sy, width, height, Sampling::Nearest);
     if (mask != nullptr) {
         return dib_composite_alpha(
-            {dst, dx, dy, nullptr, dx, dy, mask, mx, my, colour, opacity, width, height}, nullptr);
+            {{dst, dx, dy, nullptr, dx, dy, mask, mx, my, colour, width, height}, opacity}, nullptr);
     }
     dib_color_job job;
     job.dst = dst;

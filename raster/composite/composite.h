@@ -20,16 +20,9 @@ struct dib_mask_job {
     int width = 0, height = 0;
 };
 
-struct dib_alpha_job {
-    packed_dib* dst = nullptr;
-    int dx = 0, dy = 0;
-    const packed_dib* src = nullptr;
-    int sx = 0, sy = 0;
-    const packed_dib* mask = nullptr;  // null: fully on
-    int mx = 0, my = 0;
-    COLORREF colour = 0;
+// A masked job at an opacity.
+struct dib_alpha_job : dib_mask_job {
     float opacity = 1.0f;
-    int width = 0, height = 0;
 };
 
 struct dib_color_job {

@@ -3,6 +3,20 @@
 
 namespace raster {
 
+// The eight mirror images of a point (px, py) of the first octant about the axes and the diagonals, and
+// the four about the axes alone, each as put(ox, oy), in the order the samples are wanted.
+template <typename Put>
+void circle_mirror8(int px, int py, Put&& put) {
+    const int offsets[8][2] = {{px, py},   {py, px},   {py, -px}, {px, -py},
+                               {-px, -py}, {-py, -px}, {-py, px}, {-px, py}};
+    for (const auto& o : offsets) put(o[0], o[1]);
+}
+template <typename Put>
+void circle_mirror4(int px, int py, Put&& put) {
+    const int offsets[4][2] = {{px, py}, {-px, py}, {px, -py}, {-px, -py}};
+    for (const auto& o : offsets) put(o[0], o[1]);
+}
+
 template <typename Plot8>
 CircleClosing circle_walk(int r, float g, Plot8&& plot8) {
     int x = 0, y = r;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "raster/draw/geometry.h"
+#include "raster/draw/line_walk.h"
 
 namespace raster {
 
@@ -53,57 +54,24 @@ int dib_line_aa_trace(dib_zorb_trace* trace, int x0, int y0, int x1, int y1, Dot
         trace->push(x0, y0, 1.0f);
         return 1;
     }
-    const int sx = sign(dx), sy = sign(dy);
-    const int ax = std::abs(dx), ay = std::abs(dy);
+    const bool x_major = line_walk_x_major(dx, dy);
     const float inv = 1.0f / (2.0f * std::sqrt(float(dx) * float(dx) + float(dy) * float(dy)));
-    const float kx = 2.0f * float(dx) * inv, ky = 2.0f * float(dy) * inv;
-    int x = x0, y = y0, step = 0, v = 0;
-    if (2 * ay < 2 * ax) {
-        int e = 2 * ay - ax;
-        const int inc_e = 2 * ay, inc_ne = 2 * ay - 2 * ax;
-        for (;;) {
-            float d = float(v) * inv;
-            if (sx <= 0) d = -d;
-            if (dotted == Dotted::No || step % 2 == 0) {
-                trace->push(x, y, trace_coverage(d));
-                trace->push(x, y + sy, trace_coverage(kx - d));
-                trace->push(x, y - sy, trace_coverage(kx + d));
-            }
-            ++step;
-            if (x == x1) return step;
-            x += sx;
-            if (e < 0) {
-                v = e + ax;
-                e += inc_e;
-            } else {
-                v = e - ax;
-                e += inc_ne;
-                y += sy;
-            }
-        }
-    }
-    int e = 2 * ax - ay;
-    const int inc_e = 2 * ax, inc_ne = 2 * ax - 2 * ay;
-    for (;;) {
+    const float k = 2.0f * float(x_major ? dx : dy) * inv;
+    // Besides each pixel, its two neighbours across the major axis.
+    const bool flip = (x_major ? sign(dx) : sign(dy)) <= 0;
+    const int nx = x_major ? 0 : sign(dx), ny = x_major ? sign(dy) : 0;
+    int step = 0;
+    line_walk(x0, y0, x1, y1, [&](int x, int y, int v) {
         float d = float(v) * inv;
-        if (sy <= 0) d = -d;
+        if (flip) d = -d;
         if (dotted == Dotted::No || step % 2 == 0) {
             trace->push(x, y, trace_coverage(d));
-            trace->push(x + sx, y, trace_coverage(ky - d));
-            trace->push(x - sx, y, trace_coverage(ky + d));
+            trace->push(x + nx, y + ny, trace_coverage(k - d));
+            trace->push(x - nx, y - ny, trace_coverage(k + d));
         }
         ++step;
-        if (y == y1) return step;
-        y += sy;
-        if (e < 0) {
-            v = e + ay;
-            e += inc_e;
-        } else {
-            v = e - ay;
-            e += inc_ne;
-            x += sx;
-        }
-    }
+    });
+    return step;
 }
 
 int offset_degrees(int ox, int oy) {
@@ -112,21 +80,16 @@ int offset_degrees(int ox, int oy) {
 
 void dib_circle_plot8(dib_zorb_trace* trace, int start, int px, int py, int cx, int cy, int sweep,
                       float coverage) {
-    const int offsets[8][2] = {{px, py},   {py, px},   {py, -px}, {px, -py},
-                               {-px, -py}, {-py, -px}, {-py, px}, {-px, py}};
-    for (const auto& o : offsets) {
-        if (arc_contains(offset_degrees(o[0], o[1]), start, sweep))
-            trace->push(cx + o[0], cy + o[1], coverage);
-    }
+    circle_mirror8(px, py, [&](int ox, int oy) {
+        if (arc_contains(offset_degrees(ox, oy), start, sweep)) trace->push(cx + ox, cy + oy, coverage);
+    });
 }
 
 void dib_circle_plot4(dib_zorb_trace* trace, int start, int px, int py, int cx, int cy, int sweep,
                       float coverage) {
-    const int offsets[4][2] = {{px, py}, {-px, py}, {px, -py}, {-px, -py}};
-    for (const auto& o : offsets) {
-        if (arc_contains(offset_degrees(o[0], o[1]), start, sweep))
-            trace->push(cx + o[0], cy + o[1], coverage);
-    }
+    circle_mirror4(px, py, [&](int ox, int oy) {
+        if (arc_contains(offset_degrees(ox, oy), start, sweep)) trace->push(cx + ox, cy + oy, coverage);
+    });
 }
 
 int dib_arc_trace(int cx, int cy, int radius, int start, int sweep, dib_zorb_trace* trace) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "raster/draw/line_walk.h"
 #include "raster/draw/trace.h"
 #include "raster/region/region.h"
 
@@ -27,87 +28,47 @@ void rgn_edge_aa(rgn_region* region, int x0, int y0, int x1, int y1, rgn_border_
         rgn_put_cell(region, x0, y0, RGN_FULL_ALPHA, collector);
         return;
     }
-    const int sx = sign(dx), sy = sign(dy);
-    const int ax = std::abs(dx), ay = std::abs(dy);
+    const bool x_major = line_walk_x_major(dx, dy);
     const float inv = 1.0f / (2.0f * std::sqrt(float(dx) * float(dx) + float(dy) * float(dy)));
     rgn_cell cell;
-    cell.x_step = sx;
-    cell.y_step = sy;
-    int x = x0, y = y0, v = 0;
-    if (2 * ay < 2 * ax) {
-        cell.type = RGN_CELL_STEP_X;
-        cell.k = 2.0f * float(dx) * inv;
-        int e = 2 * ay - ax;
-        const int inc_e = 2 * ay, inc_ne = 2 * ay - 2 * ax;
-        for (;;) {
-            cell.value = float(v) * inv;
-            rgn_put_cell(region, x, y, rgn_pack_cell(cell), collector);
-            if (x == x1) return;
-            x += sx;
-            if (e < 0) {
-                v = e + ax;
-                e += inc_e;
-            } else {
-                v = e - ax;
-                e += inc_ne;
-                y += sy;
-            }
-        }
-    }
-    cell.type = RGN_CELL_STEP_Y;
-    cell.k = 2.0f * float(dy) * inv;
-    int e = 2 * ax - ay;
-    const int inc_e = 2 * ax, inc_ne = 2 * ax - 2 * ay;
-    for (;;) {
+    cell.x_step = sign(dx);
+    cell.y_step = sign(dy);
+    cell.type = x_major ? RGN_CELL_STEP_X : RGN_CELL_STEP_Y;
+    cell.k = 2.0f * float(x_major ? dx : dy) * inv;
+    line_walk(x0, y0, x1, y1, [&](int x, int y, int v) {
         cell.value = float(v) * inv;
         rgn_put_cell(region, x, y, rgn_pack_cell(cell), collector);
-        if (y == y1) return;
-        y += sy;
-        if (e < 0) {
-            v = e + ay;
-            e += inc_e;
-        } else {
-            v = e - ay;
-            e += inc_ne;
-            x += sx;
-        }
-    }
+    });
 }
 
 void rgn_circle_plot8(rgn_region* region, int cx, int cy, int px, int py, float coverage,
                       rgn_border_cal* collector) {
     const rgn_cell_word w = rgn_alpha_word(coverage);
-    const int offsets[8][2] = {{px, py},   {py, px},   {py, -px}, {px, -py},
-                               {-px, -py}, {-py, -px}, {-py, px}, {-px, py}};
-    for (const auto& o : offsets) rgn_put_cell(region, cx + o[0], cy + o[1], w, collector);
+    circle_mirror8(px, py, [&](int ox, int oy) { rgn_put_cell(region, cx + ox, cy + oy, w, collector); });
 }
 
 void rgn_circle_plot4(rgn_region* region, int cx, int cy, int px, int py, float coverage,
                       rgn_border_cal* collector) {
     const rgn_cell_word w = rgn_alpha_word(coverage);
-    const int offsets[4][2] = {{px, py}, {-px, py}, {px, -py}, {-px, -py}};
-    for (const auto& o : offsets) rgn_put_cell(region, cx + o[0], cy + o[1], w, collector);
+    circle_mirror4(px, py, [&](int ox, int oy) { rgn_put_cell(region, cx + ox, cy + oy, w, collector); });
 }
 
 void rgn_sector_plot8(int start, rgn_region* region, int cx, int cy, int sweep, int px, int py,
                       float coverage, rgn_border_cal* collector) {
     const rgn_cell_word w = rgn_alpha_word(coverage);
-    const int offsets[8][2] = {{px, py},   {py, px},   {py, -px}, {px, -py},
-                               {-px, -py}, {-py, -px}, {-py, px}, {-px, py}};
-    for (const auto& o : offsets) {
-        if (arc_contains(offset_degrees(o[0], o[1]), start, sweep))
-            rgn_put_cell(region, cx + o[0], cy + o[1], w, collector);
-    }
+    circle_mirror8(px, py, [&](int ox, int oy) {
+        if (arc_contains(offset_degrees(ox, oy), start, sweep))
+            rgn_put_cell(region, cx + ox, cy + oy, w, collector);
+    });
 }
 
 void rgn_sector_plot4(int start, rgn_region* region, int cx, int cy, int sweep, int px, int py,
                       float coverage, rgn_border_cal* collector) {
     const rgn_cell_word w = rgn_alpha_word(coverage);
-    const int offsets[4][2] = {{px, py}, {-px, py}, {px, -py}, {-px, -py}};
-    for (const auto& o : offsets) {
-        if (arc_contains(offset_degrees(o[0], o[1]), start, sweep))
-            rgn_put_cell(region, cx + o[0], cy + o[1], w, collector);
-    }
+    circle_mirror4(px, py, [&](int ox, int oy) {
+        if (arc_contains(offset_degrees(ox, oy), start, sweep))
+            rgn_put_cell(region, cx + ox, cy + oy, w, collector);
+    });
 }
 
 void rgn_circle_edge(rgn_region* region, int cx, int cy, int r, rgn_border_cal* collector) {

@@ -13,31 +13,13 @@ shots="${3:-/tmp}"
 source "$(dirname "$0")/../../e2e/x11_desktop.sh"
 require_tools Xvfb openbox trayer xdotool xwininfo import convert
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  [ -f "$work/whiteboard.pid" ] && kill "$(cat "$work/whiteboard.pid")" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"
-  [ -f "$work/show.log" ] && sed 's/^/  show: /' "$work/show.log"
-  exit 1
-}
-
-mkdir -p "$work/app/Inkmere" "$work/app/Tools" "$work/run"
-chmod 700 "$work/run"
-cp -r "$stage/touchhost" "$stage/Lang" "$stage/res" "$work/app/"
-for f in Data.dat CMOS.dat; do [ -f "$stage/$f" ] && cp "$stage/$f" "$work/app/"; done
-printf '[System Config]\nLanguage=2\nPopAssistentToolAferPPTRun=1\n' > "$work/app/ini.config"
-printf '#!/bin/sh\necho $$ > "%s"\nexec sleep 300\n' "$work/whiteboard.pid" > "$work/app/Inkmere/Inkmere"
+start_work
+stage_app "$stage" $'[System Config]\nLanguage=2\nPopAssistentToolAferPPTRun=1\n' device
+mkdir -p "$work/app/Tools"
 # The first tool marks its start and runs for two seconds.
 printf '#!/bin/sh\necho started >> "%s"\nsleep 2\necho ended >> "%s"\n' "$work/tool.log" "$work/tool.log" \
   > "$work/app/Tools/dize"
-chmod +x "$work/app/Inkmere/Inkmere" "$work/app/Tools/dize"
+chmod +x "$work/app/Tools/dize"
 
 start_desktop
 
@@ -49,9 +31,7 @@ grep -q '^ready' "$work/show.log" || fail "the stand-in slide show did not start
 show_id="$(awk '/^ready/ {print $2; exit}' "$work/show.log")"
 xdotool windowactivate --sync "$show_id" 2>/dev/null || true
 
-TOUCHHOST_DEBUG=1 XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$work/app/touchhost" --simulate >"$work/log" 2>&1 &
-app=$!
-pids+=($app)
+start_app TOUCHHOST_DEBUG=1
 
 # A mapped 66 x 522 window of the program: the bar. Prints "x y".
 bar_at() {
@@ -110,29 +90,8 @@ for _ in $(seq 20); do bar_mapped || break; sleep 0.1; done
 bar_mapped && fail "the bar outlived the slide show"
 
 # The About box from the tray menu (the item above Exit).
-icon=""
-for _ in $(seq 50); do
-  icon="$(xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $5, $6}' | \
-    awk '{split($1,s,"x"); if (s[1] < 48) print}' | head -n1)"
-  [ -n "$icon" ] && break
-  sleep 0.1
-done
-[ -n "$icon" ] || fail "no tray icon appeared"
-read -r size pos <<<"$icon"
-w="${size%%x*}"; h="${size#*x}"; h="${h%%+*}"
-pos="${pos#+}"; x="${pos%%+*}"; y="${pos#*+}"
-cx=$((x + w / 2)); cy=$((y + h / 2))
-menu_window() {
-  xwininfo -root -tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '{print $5, $6}' | \
-    awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] != 66 && s[1] != 62) print}' | head -n1
-}
-xdotool mousemove "$cx" "$cy" click 1
-menu=""
-for _ in $(seq 50); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
-[ -n "$menu" ] || fail "a left click on the tray icon opened no menu"
-read -r msize mpos <<<"$menu"
-mw="${msize%%x*}"; mh="${msize#*x}"; mh="${mh%%+*}"
-mpos="${mpos#+}"; mx="${mpos%%+*}"; my="${mpos#*+}"
+find_tray_icon
+open_tray_menu
 xdotool mousemove $((mx + mw / 2)) $((my + mh - 8 - mh / 9)) click 1
 for _ in $(seq 50); do xwininfo -name "About Touch Host" >/dev/null 2>&1 && break; sleep 0.1; done
 xwininfo -name "About Touch Host" >/dev/null 2>&1 || fail "the tray menu's About opened no About box"

@@ -150,8 +150,8 @@ TEST(Composite, FastPathEqualsSlowPath) {
                     dib_mask_job j{d, c.dx, c.dy, src.get(), c.sx, c.sy, mask.get(), c.sx, c.sy, 0, c.w, c.h};
                     EXPECT_EQ(dib_composite_masked(j, region), 1);
                 } else if (kind == 1) {
-                    dib_alpha_job j{d, c.dx, c.dy, src.get(), c.sx, c.sy, mask.get(),
-                                    0, 0,    0,    0.7f,      c.w,  c.h};
+                    dib_alpha_job j{{d, c.dx, c.dy, src.get(), c.sx, c.sy, mask.get(), 0, 0, 0, c.w, c.h},
+                                    0.7f};
                     EXPECT_EQ(dib_composite_alpha(j, region), 1);
                 } else {
                     dib_color_job j;
