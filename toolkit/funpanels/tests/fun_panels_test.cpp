@@ -4,11 +4,13 @@
 #include "board/document/kest_file.h"
 #include "board/page/draw_layer.h"
 #include "board/page/kest_file_data.h"
+#include "board/tools/pen_tool_classes.h"
 #include "board/view/kest_file_canvas.h"
 #include "platform/whiteboard/wb_dialogs_fake.h"
 #include "raster/formats/image_files.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
+#include "toolkit/input/app_input.h"
 #include "toolkit/panelwidgets/tests/widget_fixture.h"
 
 namespace wb = platform::wb;
@@ -257,4 +259,44 @@ TEST_F(FunPanels, ImportOpensThePictureDialogOnTheReleaseAndSetsTheBackground) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(raster::dib_get_pixel(page, 600, 400), raster::rgb(10, 200, 30));
     raster::dib_free(page);
+}
+
+namespace {
+bool g_pen_device = true;
+}  // namespace
+
+// With the coloured pens read, a pen button makes a coloured pen; when the device goes, the same button's
+// tool becomes a touch pen, and when it comes back (after the poll delay) a coloured pen again.
+TEST_F(FunPanels, PenButtonsFollowTheColouredPenReader) {
+    std::ofstream(m_root / "zr_conf.ini", std::ios::binary)
+        << "[CONFIG]\nINI=QuillBoxPanelTest\nWHITE=1\nPPT_HIDE=0\nCOLOR_SAME=0\n";
+    g_pen_device = true;
+    app_pen_reader reader;
+    reader.is_device_exist = [] { return g_pen_device ? 1 : 0; };
+    reader.start_read_data = [](const void*) { return g_pen_device ? 1 : -1; };
+    reader.stop_read_data = [] { return 0; };
+    app_set_pen_reader(reader);
+    const bool started = start();
+    app_set_pen_reader(app_pen_reader{});
+    ASSERT_TRUE(started);
+    auto* simple = dynamic_cast<kest_fun0*>(panel());
+    ASSERT_NE(simple, nullptr);
+    if (simple->current_tool_index() != 1) {
+        const app_point p = centre(simple->tool_table()[1].button->get_rect());
+        click(p.x, p.y);
+    }
+    ASSERT_EQ(simple->current_tool_index(), 1);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentrel*>(simple->current_tool()), nullptr);
+
+    g_pen_device = false;
+    window()->deliver(wb::WM_DEVICECHANGE, platform::touch::DBT_DEVICEREMOVECOMPLETE, 0);
+    EXPECT_EQ(simple->current_tool_index(), 1);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentouch*>(simple->current_tool()), nullptr);
+
+    g_pen_device = true;
+    window()->deliver(wb::WM_DEVICECHANGE, platform::touch::DBT_DEVICEARRIVAL, 0);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentouch*>(simple->current_tool()), nullptr);  // not yet
+    window()->deliver(wb::WM_TIMER, TIMER_PEN_POLL, 0);
+    EXPECT_EQ(simple->current_tool_index(), 1);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentrel*>(simple->current_tool()), nullptr);
 }
