@@ -300,3 +300,33 @@ TEST_F(FunPanels, PenButtonsFollowTheColouredPenReader) {
     EXPECT_EQ(simple->current_tool_index(), 1);
     EXPECT_NE(dynamic_cast<board::kest_fun_pentrel*>(simple->current_tool()), nullptr);
 }
+
+// The clear button arms on the press; its release clears the page's ink as one undo step and keeps the
+// page's background.
+TEST_F(FunPanels, ClearTakesTheInkOnTheReleaseKeepsTheBackgroundAndCanBeUndone) {
+    ASSERT_TRUE(start());
+    board::kest_file* doc = app_glb().document;
+    ASSERT_TRUE(doc && doc->pages());
+    raster::packed_dib* picture =
+        raster::dib_create(SCREEN.right, SCREEN.bottom, true, raster::rgb(10, 200, 30));
+    doc->pages()->set_page_background(picture);
+    raster::dib_free(picture);
+    board::draw_layer_set_pixel(*doc->pages()->current_page()->draw, 300, 300, raster::rgb(0, 0, 0), 1.0f);
+    auto page_pixel = [&](int x, int y) {
+        raster::packed_dib* page = doc->pages()->render_current_page();
+        const raster::COLORREF c = raster::dib_get_pixel(page, x, y);
+        raster::dib_free(page);
+        return c;
+    };
+    ASSERT_EQ(page_pixel(300, 300), 0u);
+    const int x = frame()->x() + 27 + 8, y = frame()->y() + 200 + 8;  // the clear button
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_EQ(page_pixel(300, 300), 0u);
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+    EXPECT_EQ(page_pixel(300, 300), raster::rgb(10, 200, 30));
+    EXPECT_EQ(page_pixel(600, 400), raster::rgb(10, 200, 30));
+    ASSERT_EQ(doc->can_undo(), 1);
+    doc->undo();
+    EXPECT_EQ(page_pixel(300, 300), 0u);
+    EXPECT_EQ(page_pixel(600, 400), raster::rgb(10, 200, 30));
+}
