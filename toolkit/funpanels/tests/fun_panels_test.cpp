@@ -330,3 +330,31 @@ TEST_F(FunPanels, ClearTakesTheInkOnTheReleaseKeepsTheBackgroundAndCanBeUndone) 
     EXPECT_EQ(page_pixel(300, 300), 0u);
     EXPECT_EQ(page_pixel(600, 400), raster::rgb(10, 200, 30));
 }
+
+// The white-board radio acts on the press: off takes the desktop, captured with the board out of sight
+// for 750 ms, as the page's background; on gives the page its white background again.
+TEST_F(FunPanels, TheWhiteRadioSwitchesTheBackgroundOnThePress) {
+    ASSERT_TRUE(start());
+    board::kest_file* doc = app_glb().document;
+    ASSERT_TRUE(doc && doc->pages());
+    auto page_pixel = [&](int x, int y) {
+        raster::packed_dib* page = doc->pages()->render_current_page();
+        const raster::COLORREF c = raster::dib_get_pixel(page, x, y);
+        raster::dib_free(page);
+        return c;
+    };
+    ASSERT_EQ(app_set().white_board, 1);
+    const int x = frame()->x() + 73 + 8, y = frame()->y() + 200 + 8;  // the white-board radio
+    const int waited = m_system.waited_ms();
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_EQ(app_set().white_board, 0);
+    EXPECT_EQ(m_system.waited_ms() - waited, 750);
+    EXPECT_EQ(window()->show_state(), wb::SHOW_STATE_NORMAL);
+    EXPECT_EQ(page_pixel(600, 400), raster::rgb(0x33, 0x66, 0x99));
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+    EXPECT_EQ(app_set().white_board, 0);
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_EQ(app_set().white_board, 1);
+    EXPECT_EQ(page_pixel(600, 400), 0xFFFFFFu);
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+}
