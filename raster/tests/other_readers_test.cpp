@@ -395,6 +395,8 @@ TEST(TiffReader, RefusesWhatItCannotRead) {
     const std::int64_t live = g_dib_live_blocks;
     EXPECT_EQ(load_bytes("x.tif", with({259, 3, {3}})), nullptr);  // CCITT
     EXPECT_EQ(load_bytes("x.tif", with({259, 3, {2}})), nullptr);  // CCITT RLE
+    EXPECT_EQ(load_bytes("x.tif", with({259, 3, {5}})), nullptr);  // LZW: not a blank picture
+    EXPECT_EQ(load_bytes("x.tif", with({259, 3, {8}})), nullptr);  // Deflate
     EXPECT_EQ(load_bytes("x.tif", with({284, 3, {2}})), nullptr);  // planar
     EXPECT_EQ(load_bytes("x.tif", with({317, 3, {2}})), nullptr);  // predictor
     EXPECT_EQ(load_bytes("x.tif", tiff(false, rows,
