@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/tests/output/output_fixture.h"
@@ -67,6 +68,20 @@ TEST(MouseOutput, HoldingStillRightClicks) {
     EXPECT_EQ(e[4].flags, RDOWN);
     EXPECT_EQ(e[5].flags, RUP);
     EXPECT_EQ(e[6].flags, MOVE);
+}
+
+TEST(MouseOutput, AHoldBoxAsWideAsTheProfileAllowsStillRightClicks) {
+    Rig rig;
+    DeviceProfileValues v = rig.profile.values();
+    v.click_box_px = std::numeric_limits<int>::max();  // field 26, outside input
+    rig.profile.set_values(v);
+    rig.device->OnSinglePoint(400, 300, PRESENT);
+    rig.clock.advance(800);
+    rig.device->OnSinglePoint(700, 500, PRESENT);  // still inside a box that wide
+    const std::vector<Ev> e = events(rig);
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[3].flags, RDOWN);
+    EXPECT_EQ(e[4].flags, RUP);
 }
 
 TEST(MouseOutput, LeavingTheHoldBoxCancelsTheRightClick) {
