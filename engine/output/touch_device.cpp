@@ -343,6 +343,13 @@ void CTouchDevice::SendMouse(std::uint32_t flags, float x, float y) {
     const platform::WindowId align = m_align_window.load();
     if (align != platform::NO_WINDOW) {
         post_align_point(align, x, y, static_cast<int>(flags));
+        // The points are the alignment's now: a button still down for the pen is let go where it was.
+        if (m_pointer_left_down && m_services.pointer) {
+            platform::PointerEvent release = m_last_pointer;
+            release.flags = platform::MOUSE_LEFT_UP;
+            (void)m_services.pointer->send(release);
+        }
+        m_pointer_left_down = false;
         return;
     }
     if (!screen_known()) return;

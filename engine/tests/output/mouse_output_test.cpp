@@ -147,6 +147,19 @@ TEST(MouseOutput, AlignmentWindowTakesTheMousePoints) {
     EXPECT_EQ(rig.align_posts(),
               (std::vector<Posted>{
                   {WM_ALIGN_POINT, p, MOVE}, {WM_ALIGN_POINT, p, LDOWN}, {WM_ALIGN_POINT, p, LUP}}));
+
+    // A pen that pressed the button before the alignment began: the button is let go once, where it was
+    // pressed, and the points go on to the alignment only.
+    rig.device->SetAlignWindow(platform::NO_WINDOW);
+    rig.clear();
+    rig.device->OnSinglePoint(400, 300, PRESENT);
+    rig.device->SetAlignWindow(rig.align_id);
+    rig.device->OnSinglePoint(410, 300, PRESENT);
+    rig.device->OnSinglePoint(420, 300, PRESENT);
+    rig.device->OnSinglePoint(420, 300, UP);
+    EXPECT_EQ(events(rig),
+              (std::vector<Ev>{at(rig, 400, 300, MOVE), at(rig, 400, 300, LDOWN), at(rig, 400, 300, LUP)}));
+    EXPECT_EQ(rig.align_posts().size(), 3u);
 }
 
 TEST(ClassListRule, TheWindowInFrontChoosesMouseOrTouch) {
