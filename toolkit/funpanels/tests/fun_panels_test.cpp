@@ -5,6 +5,9 @@
 #include "board/page/draw_layer.h"
 #include "board/page/kest_file_data.h"
 #include "board/view/kest_file_canvas.h"
+#include "platform/whiteboard/wb_dialogs_fake.h"
+#include "raster/formats/image_files.h"
+#include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/panelwidgets/tests/widget_fixture.h"
 
@@ -225,4 +228,33 @@ TEST_F(FunPanels, PageDownMakesTheCaptureThePageBackground) {
     doc->undo();
     EXPECT_EQ(page_pixel(300, 300), 0u);
     EXPECT_EQ(page_pixel(600, 400), screen);
+}
+
+// The import button arms on the press; its release opens the add-picture dialog, and the chosen picture
+// becomes the current page's background.
+TEST_F(FunPanels, ImportOpensThePictureDialogOnTheReleaseAndSetsTheBackground) {
+    wb::FakeFileChooser chooser;
+    app_set_file_chooser(&chooser);
+    ASSERT_TRUE(start());
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    ASSERT_NE(dynamic_cast<kest_fun1*>(panel()), nullptr);
+    std::filesystem::create_directories(m_root / "WORK/background");
+    const std::string picture_path = (m_root / "WORK/background/green.bmp").string();
+    raster::packed_dib* picture =
+        raster::dib_create(SCREEN.right, SCREEN.bottom, true, raster::rgb(10, 200, 30));
+    ASSERT_EQ(raster::img_write_bmp(picture_path.c_str(), picture), 1);
+    raster::dib_free(picture);
+    chooser.add_answer(wb::FakeFileChooser::pick(picture_path));
+    const int x = frame()->x() + 27 + 8, y = frame()->y() + 451 + 8;  // the import button
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_TRUE(chooser.requests().empty());
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+    app_set_file_chooser(nullptr);
+    ASSERT_EQ(chooser.requests().size(), 1u);
+    board::kest_file* doc = app_glb().document;
+    ASSERT_TRUE(doc && doc->pages());
+    raster::packed_dib* page = doc->pages()->render_current_page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(raster::dib_get_pixel(page, 600, 400), raster::rgb(10, 200, 30));
+    raster::dib_free(page);
 }
