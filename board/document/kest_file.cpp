@@ -1,7 +1,6 @@
 #include "board/document/kest_file.h"
 
 #include <cstring>
-#include <filesystem>
 
 namespace board {
 
@@ -76,11 +75,10 @@ int kest_file::open(const char* path) {
     if (!m_live) return 0;
     check_selection();
     m_undo = std::make_unique<undo_manager>(m_setup.undo_total_limit, m_setup.undo_capacity);
-    // A path that does not exist leaves the pages as they were, and with them their unsaved state.
-    std::error_code ec;
-    const bool exists = path && *path && std::filesystem::exists(path, ec);
+    // A file that does not exist or does not load leaves the pages as they were, and with them their
+    // unsaved state.
     const int result = m_pages->open_file(path);
-    if (exists) m_dirty = false;
+    if (result) m_dirty = false;
     post_replaced();
     return result;
 }

@@ -188,27 +188,50 @@ int kqb_write_stream(std::FILE* f, const kest_file_data& list) {
     return std::fflush(f) == 0 && !std::ferror(f);
 }
 
-int kqb_read_stream(std::FILE* f, kest_file_data& list) {
+namespace {
+
+enum class read_result : std::uint8_t { BadHeader, Failed, Read };
+
+// The whole document from a stream, into pages of its own: no list is touched, so a caller can keep
+// what it has until the file has proved sound.
+read_result read_document(std::FILE* f, std::vector<page_node_ptr>& pages, std::int32_t& current) {
     std::uint16_t magic = 0;
     std::int32_t stored_width = 0, stored_height = 0;
     if (!f || !raster::io::read_u16(f, magic) || magic != KQB_MAGIC || !read_i32(f, stored_width) ||
         !read_i32(f, stored_height))
-        return 0;
-    list.clear_pages();
-    std::int32_t current = 0, count = 0;
-    if (!read_i32(f, current) || !read_i32(f, count)) return 0;
+        return read_result::BadHeader;
+    std::int32_t count = 0;
+    if (!read_i32(f, current) || !read_i32(f, count)) return read_result::Failed;
     // More pages than a document holds are refused: each costs megabytes however small its records.
-    if (count <= 0 || count > MAX_PAGES) return 0;
-    std::vector<page_node_ptr> pages;
+    if (count <= 0 || count > MAX_PAGES) return read_result::Failed;
     for (std::int32_t i = 0; i < count; ++i) {
         page_node_ptr page = page_node_read(f);
-        if (!page) return 0;
+        if (!page) return read_result::Failed;
         pages.push_back(std::move(page));
     }
+    return read_result::Read;
+}
+
+// A stored index out of range would leave no page to draw on, and stored shown flags could compose
+// several pages over each other: the read document shows exactly one page.
+void install_document(kest_file_data& list, std::vector<page_node_ptr> pages, std::int32_t current) {
+    list.clear_pages();
     list.install(std::move(pages), current);
-    // A stored index out of range would leave no page to draw on, and stored shown flags could compose
-    // several pages over each other: the read document shows exactly one page.
     list.select_page(list.current() >= 0 ? list.current() : 0);
+}
+
+}  // namespace
+
+int kqb_read_stream(std::FILE* f, kest_file_data& list) {
+    std::vector<page_node_ptr> pages;
+    std::int32_t current = 0;
+    const read_result r = read_document(f, pages, current);
+    if (r == read_result::BadHeader) return 0;
+    if (r == read_result::Failed) {
+        list.clear_pages();
+        return 0;
+    }
+    install_document(list, std::move(pages), current);
     return 1;
 }
 
@@ -248,24 +271,30 @@ int kest_file_data::open_file(const char* path) {
     if (!path || !*path) return 0;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return 0;
-    new_document();
-    int result = 0;
+    // The file is read in full before the open document is given up: a corrupt or truncated file, or a
+    // picture that cannot be decoded, fails with every page as it was.
     if (app_ends_with(".kqb", path)) {
-        if (read_kqb(path)) {
-            refit_pages();
-            result = 1;
-        } else {
-            new_document();
-        }
-    } else if (m_codecs.load) {
+        std::FILE* f = std::fopen(path, "rb");
+        if (!f) return 0;
+        std::vector<page_node_ptr> pages;
+        std::int32_t current = 0;
+        const read_result r = read_document(f, pages, current);
+        std::fclose(f);
+        if (r != read_result::Read) return 0;
+        new_document();
+        install_document(*this, std::move(pages), current);
+        refit_pages();
+    } else {
         raster::packed_dib* picture = nullptr;
         raster::packed_dib* alpha = nullptr;
-        if (m_codecs.load(path, &picture, &alpha) && picture) {
+        const bool loaded = m_codecs.load && m_codecs.load(path, &picture, &alpha) && picture;
+        if (loaded) {
+            new_document();
             place_image(picture, alpha);
-            result = 1;
         }
         raster::dib_free(picture);
         raster::dib_free(alpha);
+        if (!loaded) return 0;
     }
     invalidate_page(-1);
     refresh_thumbnails(thumbnails::All);
@@ -277,7 +306,7 @@ int kest_file_data::open_file(const char* path) {
         post(NOTIFY_BUTTONS);
         post(NOTIFY_PAGE);
     }
-    return result;
+    return 1;
 }
 
 namespace {

@@ -133,13 +133,32 @@ TEST(KestFileUndo, UndoRestoresInkOnly) {
 }
 
 TEST(KestFile, FailedOpenEmptiesUndoButKeepsUnsavedInk) {
-    Board b;
-    b.stroke(1);
-    b.doc.set_modified(true);
-    EXPECT_EQ(b.doc.open("/nonexistent/lesson.kqb"), 0);
-    EXPECT_EQ(b.doc.can_undo(), 0);
-    EXPECT_TRUE(b.has_stroke(1));
-    EXPECT_TRUE(b.doc.dirty());
+    // A missing file, a document cut short after its header, and a picture that does not decode.
+    const auto folder = std::filesystem::temp_directory_path() / "board_kest_file_open";
+    std::filesystem::create_directories(folder);
+    const std::string cut = (folder / "cut.kqb").string(), junk = (folder / "junk.bmp").string();
+    {
+        std::FILE* f = std::fopen(cut.c_str(), "wb");
+        const unsigned char header[] = {0x21, 0x01, 64, 0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::fwrite(header, 1, sizeof header, f);
+        std::fclose(f);
+        f = std::fopen(junk.c_str(), "wb");
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    for (const std::string& path : {std::string("/nonexistent/lesson.kqb"), cut, junk}) {
+        SCOPED_TRACE(path);
+        Board b;
+        b.stroke(1);
+        b.doc.set_modified(true);
+        const std::int32_t page = b.doc.pages()->current_page_id();
+        EXPECT_EQ(b.doc.open(path.c_str()), 0);
+        EXPECT_EQ(b.doc.can_undo(), 0);
+        EXPECT_EQ(b.doc.pages()->current_page_id(), page);
+        EXPECT_TRUE(b.has_stroke(1));
+        EXPECT_TRUE(b.doc.dirty());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(KestFile, FailedSaveKeepsTheDocumentDirty) {

@@ -159,9 +159,15 @@ TEST(KqbFile, RefusedHeaders) {
         Document d;
         EXPECT_EQ(d.list.read_kqb(path.c_str()), 0);
         EXPECT_EQ(d.list.count(), 0);  // freed before the count was read
-        EXPECT_EQ(d.list.open_file(path.c_str()), 0);
-        EXPECT_EQ(d.list.count(), 1);  // a fresh one-page document
-        EXPECT_EQ(d.list.current(), 0);
+        // Opening it fails with the open document as it was.
+        Document open;
+        fill_sample(open);
+        open.owner.modified = true;
+        const std::int32_t page = open.list.current_page_id();
+        EXPECT_EQ(open.list.open_file(path.c_str()), 0);
+        EXPECT_EQ(open.list.count(), 3);
+        EXPECT_EQ(open.list.current_page_id(), page);
+        EXPECT_TRUE(open.owner.modified);
     }
 }
 
@@ -204,6 +210,18 @@ TEST(KqbFile, EveryTruncationFailsCleanly) {
         Document d(24, 16);
         EXPECT_EQ(kqb_read_stream(g, d.list), 0) << cut;
         std::fclose(g);
+    }
+    // Opened from a file, a cut-off document leaves the open one untouched, ink included.
+    TempDir dir;
+    const std::string path = dir.file("cut.kqb");
+    Document open(24, 16);
+    fill_sample(open);
+    const raster::COLORREF ink = pixel(open.list.page(0)->draw->colour, 5, 11);
+    for (std::size_t cut : {std::size_t{1}, std::size_t{18}, bytes.size() / 2, bytes.size() - 1}) {
+        write_all(path, bytes.substr(0, cut));
+        EXPECT_EQ(open.list.open_file(path.c_str()), 0) << cut;
+        ASSERT_EQ(open.list.count(), 3) << cut;
+        EXPECT_EQ(pixel(open.list.page(0)->draw->colour, 5, 11), ink) << cut;
     }
 }
 

@@ -150,8 +150,21 @@ void pentouch_core::continue_contact(int contact, int px, int py) {
     raster::RECT out{};
     if (m_engine->continue_contact_stroke(contact, layer(), px, py, m_host.pen_color(-1),
                                           m_host.pen_opacity(), m_host.selection(), &out) &&
-        !empty(out))
+        !empty(out)) {
         show_change(out, false);
+        m_contact_rect[contact] = unite(m_contact_rect[contact], out);
+    }
+}
+
+void pentouch_core::end_contact(int contact) {
+    // Ink of a secondary finger has no mouse up to report it: its own lift makes the document modified,
+    // so that it is offered for saving even when no other stroke follows.
+    raster::RECT& changed = m_contact_rect[contact];
+    kest_file* document = m_host.document();
+    if (!empty(changed) && m_host.started() && document && document->pages())
+        document->pages()->invalidate_rect(&changed, true);
+    changed = {};
+    m_engine->end_contact_stroke(contact);
 }
 
 int pentouch_core::on_contact(int source, int contact, int type, int x, int y) {
@@ -168,6 +181,7 @@ int pentouch_core::on_contact(int source, int contact, int type, int x, int y) {
     switch (type) {
         case PEN_CONTACT_DOWN:
             if (!may_start(x, y)) return 0;
+            m_contact_rect[contact] = {};
             m_engine->select_pen_kind(m_brush_kind, 0);
             m_engine->set_width(m_host.pen_width());
             return m_engine->begin_contact_stroke(contact, layer(), page_x(x, y), page_y(x, y));
@@ -178,10 +192,10 @@ int pentouch_core::on_contact(int source, int contact, int type, int x, int y) {
         case PEN_CONTACT_UP:
             if (m_host.document() && m_host.document()->pages() && m_host.document()->pages()->count() > 0)
                 continue_contact(contact, page_x(x, y) + 1, page_y(x, y) + 1);
-            m_engine->end_contact_stroke(contact);
+            end_contact(contact);
             return 1;
         case PEN_CONTACT_LOST:
-            m_engine->end_contact_stroke(contact);
+            end_contact(contact);
             return 1;
         default:
             return 0;
@@ -193,6 +207,12 @@ int pentouch_core::on_notify(std::uint32_t keys) {
     m_stroke_down = false;
     m_moved = false;
     m_stroke_rect = {};
+    // Strokes that end here were already drawn: their ink still makes the document modified.
+    kest_file* document = m_host.document();
+    for (raster::RECT& changed : m_contact_rect) {
+        if (!empty(changed) && m_host.started() && document) document->set_modified(true);
+        changed = {};
+    }
     m_engine->reset_strokes();
     return 0;
 }

@@ -107,6 +107,7 @@ public:
 private:
     int down(int x, int y, bool undo);
     void continue_contact(int contact, int px, int py);
+    void end_contact(int contact);
     bool touch_undo_due() const;
 
     int m_brush_kind;
@@ -117,6 +118,8 @@ private:
     bool m_moved = false;
     bool m_stroke_down = false;
     raster::RECT m_stroke_rect{};
+    // What each secondary contact's stroke has changed, so that its lift marks the document modified.
+    raster::RECT m_contact_rect[PEN_MAX_CONTACTS]{};
 };
 
 class pentrel_core : public pen_tool_base {

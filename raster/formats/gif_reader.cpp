@@ -33,8 +33,9 @@ bool skip_sub_blocks(ByteCursor& in) {
 }
 
 // Reads a frame's LZW data, handing each of the first `pixels` indices to `sink` (in the order the rows
-// are stored); false on a bad code size or a code that names no string yet. Data that ends early leaves
-// the rest of the frame unset.
+// are stored); false on a bad code size, a code that names no string yet, or a file that ends inside the
+// frame's data before the frame is complete. Data that ends early by its own terminator or end code
+// leaves the rest of the frame unset.
 template <typename Sink>
 bool decode_lzw(ByteCursor& in, std::uint64_t pixels, Sink&& sink) {
     std::uint8_t min_size = 0;
@@ -52,11 +53,11 @@ bool decode_lzw(ByteCursor& in, std::uint64_t pixels, Sink&& sink) {
     while (!ended) {
         while (bit_count < width) {
             if (block_left == 0) {
-                if (!in.u8(block_left)) return true;  // data cut short: keep what was decoded
-                if (block_left == 0) return true;     // block terminator before the end code
+                if (!in.u8(block_left)) return false;  // the file is cut short
+                if (block_left == 0) return true;      // block terminator before the end code
             }
             std::uint8_t byte = 0;
-            if (!in.u8(byte)) return true;
+            if (!in.u8(byte)) return false;
             --block_left;
             bits |= std::uint32_t(byte) << bit_count;
             bit_count += 8;

@@ -1,6 +1,7 @@
 // JPEG through libjpeg: three-component pictures only, rows handed over in B,G,R order (the library is
 // asked for B,G,R output where it can give it; otherwise the first and third byte of every pixel are
-// exchanged here).
+// exchanged here). A file that ends before its picture does gives null, not the grey the library pads it
+// with.
 #include <cstdio>
 #include <cstring>
 // clang-format off
@@ -27,6 +28,7 @@ bool decode_jpeg(std::FILE* f, Decode& d, std::uint8_t*& block, int& width, int&
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = jpeg_error_return;
     d.err.pub.output_message = jpeg_message_quiet;
+    d.err.pub.emit_message = jpeg_note_warning;
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.err.created = true;
@@ -55,12 +57,12 @@ bool decode_jpeg(std::FILE* f, Decode& d, std::uint8_t*& block, int& width, int&
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         // Scanline n is the top-based row n, stored bottom-up.
         JSAMPROW row = rows + stride * (height - 1 - std::int64_t(d.cinfo.output_scanline));
-        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return false;
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1 || d.err.data_ended) return false;
         if (swap)
             for (int x = 0; x < width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
     }
     jpeg_finish_decompress(&d.cinfo);
-    return true;
+    return !d.err.data_ended;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ std::int64_t remaining(std::FILE* f) {
     const long here = std::ftell(f);
     if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
     const long end = std::ftell(f);
-    if (std::fseek(f, here, SEEK_SET) != 0 || end < here) return -1;
-    return std::int64_t(end) - here;
+    if (std::fseek(f, here, SEEK_SET) != 0) return -1;
+    // A stream may be positioned past its end (a seek to a stated offset): nothing is left there.
+    return end < here ? 0 : std::int64_t(end) - here;
 }
 
 bool fits(std::FILE* f, std::uint64_t n) {

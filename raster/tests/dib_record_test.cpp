@@ -1,4 +1,5 @@
 #include "raster/records/dib_record.h"
+#include "raster/records/file_io.h"
 #include "raster/records/skin_package.h"
 #include "raster/tests/lzari_test_encoder.h"
 
@@ -249,6 +250,33 @@ TEST(SkinPackage, FindsItemsByLowerCasedName) {
     idx.put('\x01');
     idx.close();
     EXPECT_EQ(pack_load_package_image("notes.txt", base), nullptr);
+}
+
+TEST(SkinPackage, AnItemPastTheEndOfTheDataIsRefusedBeforeItsBlockIsMade) {
+    const std::filesystem::path dir = std::filesystem::current_path() / "skin_package_past_end";
+    std::filesystem::create_directories(dir);
+    const std::string base = (dir / "pens").string();
+    std::vector<SkinPackageItem> items(1);
+    items[0].name = "curve.txt";
+    items[0].bytes = "0 1 2";
+    ASSERT_EQ(skin_package_write(base, items), 1);
+    // The entry now says 400 MiB at offset 1000 of a 5-byte data file.
+    std::fstream idx(base + ".zzi", std::ios::in | std::ios::out | std::ios::binary);
+    const std::uint32_t size = 400u << 20, offset = 1000;
+    idx.seekp(8 + 68);
+    for (int i = 0; i < 4; ++i) idx.put(char((size >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) idx.put(char((offset >> (8 * i)) & 0xFF));
+    idx.close();
+    EXPECT_EQ(pack_load_package_image("curve.txt", base), nullptr);
+
+    // What the lookup asks of the data file once it stands at that offset: nothing is left there.
+    std::FILE* f = std::fopen((base + ".zzd").c_str(), "rb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(std::fseek(f, long(offset), SEEK_SET), 0);
+    EXPECT_EQ(io::remaining(f), 0);
+    EXPECT_FALSE(io::fits(f, 1));
+    EXPECT_EQ(std::ftell(f), long(offset));
+    std::fclose(f);
 }
 
 TEST(SkinPackage, IndexEntriesAreBounded) {

@@ -315,13 +315,23 @@ TEST(GifReader, RefusesBrokenFiles) {
         {"code beyond the table",
          std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x01\x3c\0;", 26)},
     };
+    // A file cut inside its frame's data, as a download that stopped short leaves it.
+    Frame big;
+    big.width = 16, big.height = 16;
+    for (int i = 0; i < 256; ++i) big.indices.push_back(std::uint8_t((i * 7 + i / 16) % 4));
+    const std::string whole = giflib_encode(16, 16, PALETTE, 0, {big});
+    ASSERT_TRUE(read_gif_bytes(whole));
+    const std::string cut = whole.substr(0, whole.size() - 12);
     const std::int64_t live = g_dib_live_blocks;
+    EXPECT_EQ(read_gif_bytes(cut), nullptr);
+    EXPECT_EQ(g_dib_live_blocks, live);
     // The two signatures, whichever the file was written with.
     for (const char* signature : {"GIF87a", "GIF89a"})
         EXPECT_TRUE(read_gif_bytes(signature + good.substr(6))) << signature;
-    // A frame claiming 65535 x 65535 pixels on a 1 x 1 screen costs only the screen.
+    // A frame claiming 65535 x 65535 pixels on a 1 x 1 screen (its data ended by its terminator) costs
+    // only the screen.
     Dib tiny =
-        read_gif_bytes(std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\xff\xff\xff\xff\0\x02\x01\x44\0;", 26));
+        read_gif_bytes(std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\xff\xff\xff\xff\0\x02\x01\x44\0;", 28));
     EXPECT_TRUE(tiny);
     tiny.reset();
     for (const auto& c : cases) {

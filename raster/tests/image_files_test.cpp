@@ -241,16 +241,24 @@ TEST(JpegFiles, KeepColoursTheRightWayRound) {
 TEST(JpegFiles, GreyAndBrokenFilesGiveNull) {
     ASSERT_TRUE(fx::jpeg(fx::path("grey.jpg"), 8, 8, 1, std::string(64, '\x80')));
     EXPECT_EQ(load(fx::path("grey.jpg")), nullptr);
-    Dib d(dib_create(16, 16, true, GREEN));
+    // Varied pixels, so that most of the file is scan data and the cut falls inside it.
+    Dib d(dib_create(64, 64, true, GREEN));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            dib_set_pixel(d.get(), x, y, rgb(std::uint8_t(x * 37), std::uint8_t(y * 53), 9), 1, false);
     std::string bytes;
     ASSERT_TRUE(img_encode_jpeg(d.get(), bytes));
-    fx::save(fx::path("cut.jpg"), bytes.substr(0, bytes.size() / 3));
+    fx::save(fx::path("cut.jpg"), bytes.substr(0, bytes.size() * 2 / 3));
+    fx::save(fx::path("no_end.jpg"), bytes.substr(0, bytes.size() - 2));  // all but the end marker
     fx::save(fx::path("junk.jpg"), "not a jpeg at all");
     const std::int64_t live = g_dib_live_blocks;
     EXPECT_EQ(load(fx::path("junk.jpg")), nullptr);
-    Dib cut = load(fx::path("cut.jpg"));  // a truncated scan is padded by the library: a picture or null
-    cut.reset();
+    // The library would pad a file cut short with grey and call it a picture.
+    EXPECT_EQ(load(fx::path("cut.jpg")), nullptr);
+    EXPECT_EQ(load(fx::path("no_end.jpg")), nullptr);
     EXPECT_EQ(g_dib_live_blocks, live);
+    fx::save(fx::path("whole.jpg"), bytes);
+    EXPECT_TRUE(load(fx::path("whole.jpg")));
 }
 
 TEST(PngReader, ReadsThePixelDepthsItKnows) {

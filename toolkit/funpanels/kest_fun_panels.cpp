@@ -8,6 +8,7 @@
 #include "board/document/kest_file.h"
 #include "board/tools/pen_tool_classes.h"
 #include "toolkit/base/app_state.h"
+#include "toolkit/dialogs/app_save_flow.h"
 #include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
 
@@ -168,7 +169,8 @@ int kest_fun_common::press_buttons(board::tool_window* w, int x, int y) {
 int kest_fun_common::release_buttons(board::tool_window* w, int switch_to) {
     int taken = 0;
     if (m_import.loaded() && release(w, m_import)) {
-        // Importing a picture as the background comes with the file dialogs of the shell.
+        // The button shows released before the add-picture dialog opens over the board.
+        app_import_background(app_cfg().window);
         taken = 1;
     }
     if (release(w, m_clear)) {

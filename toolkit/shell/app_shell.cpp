@@ -1132,17 +1132,18 @@ void app_on_paint(const app_rect& requested) {
         else
             raster::dib_fill(buffer, 0xFFFFFF, &r);
         if (g_globals.board) g_globals.board->paint_overlay(buffer, update);
+        if (g_globals.panels) g_globals.panels->paint_buffer(update, buffer);
+        // The window surface is the composed back buffer on this platform. On it the function panel's
+        // window paint goes first, under the board's hint bubble and the panels.
+        if (g_globals.board) g_globals.board->paint_window(buffer, update);
         app_hotspot().paint(buffer, 0, 0, &update);
         if (g_globals.panels) {
-            g_globals.panels->paint_buffer(update, buffer);
-            // The window surface is the composed back buffer on this platform.
             g_globals.panels->paint_window(buffer, buffer, update);
             // A panel's bubble goes over the panels (they are drawn together into one image here).
             for (int i = 0; i < g_globals.panels->count(); ++i)
                 if (app_win_node* n = g_globals.panels->node_at(i); n && n->enabled && n->panel->frame())
                     app_hotspot().paint(buffer, 0, n->panel->frame()->id, &update);
         }
-        if (g_globals.board) g_globals.board->paint_window(buffer, update);
     }
     if (g_globals.first_paint) {
         g_globals.first_paint = false;

@@ -121,7 +121,7 @@ public:
         (void)buffer;
         (void)update;
     }
-    // What the function panel draws over everything, after the panels.
+    // What the function panel draws over the page after the back buffer is composed, under the panels.
     virtual void paint_window(raster::packed_dib* buffer, const app_rect& update) {
         (void)buffer;
         (void)update;

@@ -163,6 +163,25 @@ TEST_F(ShellTest, StartsOneFullScreenWindowWithItsPanelsOnAWhitePage) {
     EXPECT_NE(buffer_pixel(fun->x() + fun->width() / 2, fun->y() + fun->height() / 2), 0xFFFFFFu);
 }
 
+// What the function panel paints over the composed page (the zoom label) stays under the panels' buttons.
+TEST_F(ShellTest, TheBoardsWindowPaintGoesUnderThePanels) {
+    struct PaintingBoard : RecordingBoard {
+        void paint_window(raster::packed_dib* buffer, const app_rect& update) override {
+            const raster::RECT r{update.left, update.top, update.right, update.bottom};
+            raster::dib_fill(buffer, 0xFF00FF, &r);
+        }
+    };
+    ASSERT_EQ(start(), 1);
+    app_set_board(std::make_unique<PaintingBoard>());
+    window()->invalidate(nullptr);
+    window()->update_now();
+    EXPECT_EQ(buffer_pixel(SCREEN.right / 2, SCREEN.bottom / 2), 0xFF00FFu);
+    app_common_button_ward* hide = app_glb().panels->find(KEST_PANEL_FUN)->panel->frame()->hide_button();
+    ASSERT_NE(hide, nullptr);
+    const app_rect r = hide->get_rect();
+    EXPECT_NE(buffer_pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFF00FFu);
+}
+
 TEST_F(ShellTest, StartFailsWithoutCdLstOrAnyLanguageFile) {
     fs::remove(m_root / "cd.lst");
     EXPECT_EQ(app_main(m_system, ""), 1);

@@ -4,8 +4,13 @@
 #include "board/document/kest_file.h"
 #include "board/page/draw_layer.h"
 #include "board/page/kest_file_data.h"
+#include "board/tools/pen_tool_classes.h"
 #include "board/view/kest_file_canvas.h"
+#include "platform/whiteboard/wb_dialogs_fake.h"
+#include "raster/formats/image_files.h"
+#include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
+#include "toolkit/input/app_input.h"
 #include "toolkit/panelwidgets/tests/widget_fixture.h"
 
 namespace wb = platform::wb;
@@ -225,4 +230,131 @@ TEST_F(FunPanels, PageDownMakesTheCaptureThePageBackground) {
     doc->undo();
     EXPECT_EQ(page_pixel(300, 300), 0u);
     EXPECT_EQ(page_pixel(600, 400), screen);
+}
+
+// The import button arms on the press; its release opens the add-picture dialog, and the chosen picture
+// becomes the current page's background.
+TEST_F(FunPanels, ImportOpensThePictureDialogOnTheReleaseAndSetsTheBackground) {
+    wb::FakeFileChooser chooser;
+    app_set_file_chooser(&chooser);
+    ASSERT_TRUE(start());
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    ASSERT_NE(dynamic_cast<kest_fun1*>(panel()), nullptr);
+    std::filesystem::create_directories(m_root / "WORK/background");
+    const std::string picture_path = (m_root / "WORK/background/green.bmp").string();
+    raster::packed_dib* picture =
+        raster::dib_create(SCREEN.right, SCREEN.bottom, true, raster::rgb(10, 200, 30));
+    ASSERT_EQ(raster::img_write_bmp(picture_path.c_str(), picture), 1);
+    raster::dib_free(picture);
+    chooser.add_answer(wb::FakeFileChooser::pick(picture_path));
+    const int x = frame()->x() + 27 + 8, y = frame()->y() + 451 + 8;  // the import button
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_TRUE(chooser.requests().empty());
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+    app_set_file_chooser(nullptr);
+    ASSERT_EQ(chooser.requests().size(), 1u);
+    board::kest_file* doc = app_glb().document;
+    ASSERT_TRUE(doc && doc->pages());
+    raster::packed_dib* page = doc->pages()->render_current_page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(raster::dib_get_pixel(page, 600, 400), raster::rgb(10, 200, 30));
+    raster::dib_free(page);
+}
+
+namespace {
+bool g_pen_device = true;
+}  // namespace
+
+// With the coloured pens read, a pen button makes a coloured pen; when the device goes, the same button's
+// tool becomes a touch pen, and when it comes back (after the poll delay) a coloured pen again.
+TEST_F(FunPanels, PenButtonsFollowTheColouredPenReader) {
+    std::ofstream(m_root / "zr_conf.ini", std::ios::binary)
+        << "[CONFIG]\nINI=QuillBoxPanelTest\nWHITE=1\nPPT_HIDE=0\nCOLOR_SAME=0\n";
+    g_pen_device = true;
+    app_pen_reader reader;
+    reader.is_device_exist = [] { return g_pen_device ? 1 : 0; };
+    reader.start_read_data = [](const void*) { return g_pen_device ? 1 : -1; };
+    reader.stop_read_data = [] { return 0; };
+    app_set_pen_reader(reader);
+    const bool started = start();
+    app_set_pen_reader(app_pen_reader{});
+    ASSERT_TRUE(started);
+    auto* simple = dynamic_cast<kest_fun0*>(panel());
+    ASSERT_NE(simple, nullptr);
+    if (simple->current_tool_index() != 1) {
+        const app_point p = centre(simple->tool_table()[1].button->get_rect());
+        click(p.x, p.y);
+    }
+    ASSERT_EQ(simple->current_tool_index(), 1);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentrel*>(simple->current_tool()), nullptr);
+
+    g_pen_device = false;
+    window()->deliver(wb::WM_DEVICECHANGE, platform::touch::DBT_DEVICEREMOVECOMPLETE, 0);
+    EXPECT_EQ(simple->current_tool_index(), 1);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentouch*>(simple->current_tool()), nullptr);
+
+    g_pen_device = true;
+    window()->deliver(wb::WM_DEVICECHANGE, platform::touch::DBT_DEVICEARRIVAL, 0);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentouch*>(simple->current_tool()), nullptr);  // not yet
+    window()->deliver(wb::WM_TIMER, TIMER_PEN_POLL, 0);
+    EXPECT_EQ(simple->current_tool_index(), 1);
+    EXPECT_NE(dynamic_cast<board::kest_fun_pentrel*>(simple->current_tool()), nullptr);
+}
+
+// The clear button arms on the press; its release clears the page's ink as one undo step and keeps the
+// page's background.
+TEST_F(FunPanels, ClearTakesTheInkOnTheReleaseKeepsTheBackgroundAndCanBeUndone) {
+    ASSERT_TRUE(start());
+    board::kest_file* doc = app_glb().document;
+    ASSERT_TRUE(doc && doc->pages());
+    raster::packed_dib* picture =
+        raster::dib_create(SCREEN.right, SCREEN.bottom, true, raster::rgb(10, 200, 30));
+    doc->pages()->set_page_background(picture);
+    raster::dib_free(picture);
+    board::draw_layer_set_pixel(*doc->pages()->current_page()->draw, 300, 300, raster::rgb(0, 0, 0), 1.0f);
+    auto page_pixel = [&](int x, int y) {
+        raster::packed_dib* page = doc->pages()->render_current_page();
+        const raster::COLORREF c = raster::dib_get_pixel(page, x, y);
+        raster::dib_free(page);
+        return c;
+    };
+    ASSERT_EQ(page_pixel(300, 300), 0u);
+    const int x = frame()->x() + 27 + 8, y = frame()->y() + 200 + 8;  // the clear button
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_EQ(page_pixel(300, 300), 0u);
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+    EXPECT_EQ(page_pixel(300, 300), raster::rgb(10, 200, 30));
+    EXPECT_EQ(page_pixel(600, 400), raster::rgb(10, 200, 30));
+    ASSERT_EQ(doc->can_undo(), 1);
+    doc->undo();
+    EXPECT_EQ(page_pixel(300, 300), 0u);
+    EXPECT_EQ(page_pixel(600, 400), raster::rgb(10, 200, 30));
+}
+
+// The white-board radio acts on the press: off takes the desktop, captured with the board out of sight
+// for 750 ms, as the page's background; on gives the page its white background again.
+TEST_F(FunPanels, TheWhiteRadioSwitchesTheBackgroundOnThePress) {
+    ASSERT_TRUE(start());
+    board::kest_file* doc = app_glb().document;
+    ASSERT_TRUE(doc && doc->pages());
+    auto page_pixel = [&](int x, int y) {
+        raster::packed_dib* page = doc->pages()->render_current_page();
+        const raster::COLORREF c = raster::dib_get_pixel(page, x, y);
+        raster::dib_free(page);
+        return c;
+    };
+    ASSERT_EQ(app_set().white_board, 1);
+    const int x = frame()->x() + 73 + 8, y = frame()->y() + 200 + 8;  // the white-board radio
+    const int waited = m_system.waited_ms();
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_EQ(app_set().white_board, 0);
+    EXPECT_EQ(m_system.waited_ms() - waited, 750);
+    EXPECT_EQ(window()->show_state(), wb::SHOW_STATE_NORMAL);
+    EXPECT_EQ(page_pixel(600, 400), raster::rgb(0x33, 0x66, 0x99));
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+    EXPECT_EQ(app_set().white_board, 0);
+    window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x, y));
+    EXPECT_EQ(app_set().white_board, 1);
+    EXPECT_EQ(page_pixel(600, 400), 0xFFFFFFu);
+    window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
 }

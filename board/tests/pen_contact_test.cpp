@@ -1,0 +1,93 @@
+// Ink of the touch contacts that do not drive the mouse: it must count as a change of the document.
+#include <gtest/gtest.h>
+
+#include "board/document/kest_file.h"
+#include "board/tests/notify_recorder.h"
+#include "board/tools/pen_tools.h"
+
+namespace board {
+namespace {
+
+constexpr int W = 200, H = 150;
+
+class contact_host : public pen_tool_host {
+public:
+    contact_host() : doc(setup()) { doc.init(); }
+    document_setup setup() {
+        document_setup s;
+        s.notify = &notify;
+        s.screen_width = W;
+        s.screen_height = H;
+        return s;
+    }
+    bool started() const override { return true; }
+    kest_file* document() const override { return const_cast<kest_file*>(&doc); }
+    bool on_page(int x, int y) const override { return x >= 0 && y >= 0 && x < W && y < H; }
+    // The primary finger rests on a panel at the right.
+    bool on_panel(int x, int) const override { return x >= 180; }
+    float pen_width() const override { return 0.5f; }
+    raster::COLORREF pen_color(int) const override { return raster::rgb(200, 10, 10); }
+    float pen_opacity() const override { return 1.0f; }
+    void invalidate_client(const raster::RECT*) override {}
+    int touch_contacts() const override { return 4; }
+    int primary_contact() const override { return 0; }
+    pen_resources resources() const override { return {}; }
+    const platform::Clock& clock() const override { return ticks; }
+
+    int inked() {
+        const draw_layer& ink = *doc.current_drawing_layer();
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) n += raster::dib_get_pixel(ink.alpha, x, y) > 0;
+        return n;
+    }
+    int page_posts() const {
+        int n = 0;
+        for (std::uint32_t k : notify.keys()) n += k == NOTIFY_PAGE;
+        return n;
+    }
+
+    testing::NotifyRecorder notify;
+    kest_file doc;
+    platform::ManualClock ticks{100000};
+};
+
+TEST(PenContacts, SecondFingerInkMarksTheSavedDocumentModified) {
+    for (const int end : {int(PEN_CONTACT_UP), int(PEN_CONTACT_LOST), 0}) {
+        SCOPED_TRACE(end);
+        contact_host host;
+        pentouch_core pen(host, 1);
+        ASSERT_EQ(pen.activate(), 1);
+        host.doc.set_modified(false);  // just saved
+        host.notify.posts.clear();
+        pen.on_contact(0, 0, PEN_CONTACT_DOWN, 190, 20);  // on the panel: no mouse stroke
+        ASSERT_EQ(pen.on_contact(0, 1, PEN_CONTACT_DOWN, 10, 80), 1);
+        for (int x = 14; x <= 100; x += 4) {
+            host.ticks.advance(8);
+            pen.on_contact(0, 1, PEN_CONTACT_MOVE, x, 80);
+        }
+        if (end)
+            pen.on_contact(0, 1, end, 100, 80);
+        else
+            pen.on_notify(NOTIFY_BUTTONS);
+        ASSERT_GT(host.inked(), 50);
+        EXPECT_TRUE(host.doc.dirty());
+        if (end == PEN_CONTACT_UP) {
+            EXPECT_GE(host.page_posts(), 1);
+        }
+    }
+}
+
+TEST(PenContacts, AFingerThatDrewNothingLeavesTheDocumentClean) {
+    contact_host host;
+    pentouch_core pen(host, 1);
+    ASSERT_EQ(pen.activate(), 1);
+    host.doc.set_modified(false);
+    pen.on_contact(0, 1, PEN_CONTACT_DOWN, 190, 80);  // refused: over a panel
+    pen.on_contact(0, 1, PEN_CONTACT_LOST, 190, 80);
+    EXPECT_EQ(host.inked(), 0);
+    EXPECT_FALSE(host.doc.dirty());
+}
+
+}  // namespace
+}  // namespace board
