@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of Inkmere on a real X display with real processes: "-white" starts a board on a
 # white page (screenshot); a second start with "-screen" hands the running board the desktop mode and
-# ends (screenshot); a start without options only shows the running board, which keeps its mode;
+# ends (screenshot); a corrupt document chosen in its open dialog leaves its pages as they were
+# (screenshot); a start without options only shows the running board, which keeps its mode;
 # "-close" makes the running board ask its exit question (screenshot) and waits for the answer: "no"
 # keeps the board and its ink, "yes" ends it; "-close -white" starts a new white board once the old
 # one closed; under a window manager the capture for "-screen" minimises the board and brings it back.
@@ -156,6 +157,33 @@ kill -0 "$app" 2>/dev/null || fail "the -screen start ended the running board"
 wait_for_page "$desktop" || fail "the running board did not take the desktop as its page"
 cp "$work/shot.png" "$shots/inkmere_e2e_screen.png"
 [ "$(xwininfo -root -tree | grep -c "$full")" -eq 1 ] || fail "a second board window appeared"
+
+# A document that does not open leaves the board as it was and the program runs on. A second page is
+# added over the desktop, then a corrupt ".kqb" (a sound head, its page cut short) is chosen in the
+# open dialog of the page panel, which sits at the right edge, centred (screenshot).
+px=$((W - 194)) py=$(((H - 532) / 2))
+slot2="$((px + 104)) $((py + 196))"
+xdotool mousemove $((px + 45)) $((py + 467)) click 1
+for _ in $(seq 25); do [ "$(pixel $slot2)" = "$desktop" ] && break; sleep 0.2; done
+[ "$(pixel $slot2)" = "$desktop" ] || fail "the add button of the page panel added no page"
+printf '\041\001\030\000\000\000\020\000\000\000\000\000\000\000\001\000\000\000\001\000' >"$work/corrupt.kqb"
+xdotool mousemove $((px + 103)) $((py + 47)) click 1
+chooser=""
+for _ in $(seq 50); do
+  chooser="$(xwininfo -root -tree | awk -v full="$full" '/\("Inkmere" "Inkmere"\)/ && !index($0, full) {print $1; exit}')"
+  [ -n "$chooser" ] && break
+  sleep 0.1
+done
+[ -n "$chooser" ] || fail "the load button showed no open dialog"
+xdotool windowfocus --sync "$chooser"
+xdotool type --delay 10 "$work/corrupt.kqb"
+xdotool key Return
+for _ in $(seq 50); do xwininfo -id "$chooser" >/dev/null 2>&1 || break; sleep 0.1; done
+sleep 0.5
+kill -0 "$app" 2>/dev/null || fail "a corrupt document ended the board"
+[ "$(pixel $cx $cy)" = "$desktop" ] || fail "a corrupt document replaced the page"
+[ "$(pixel $slot2)" = "$desktop" ] || fail "a corrupt document took the second page away"
+cp "$work/shot.png" "$shots/inkmere_e2e_corrupt_open.png"
 
 # A start without options shows the running board and ends; the mode stays.
 second_start

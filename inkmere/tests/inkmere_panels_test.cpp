@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "board/curtain/kest_fun_mask.h"
@@ -296,6 +299,138 @@ TEST_F(InkmerePanels, SaveDoesNothingAndNewAndLoadDoNotAsk) {
     EXPECT_EQ(m_host.runs(), 0);
     EXPECT_EQ(m_chooser.requests().size(), 1u);
     EXPECT_EQ(pages()->count(), 1);
+    EXPECT_FALSE(doc()->dirty());
+}
+
+namespace {
+
+void put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// A 24-bit DIB of 24 x 16 white pixels, its header altered by `spoil`.
+std::string dib_bytes(void (*spoil)(std::string&) = nullptr) {
+    std::string d;
+    put32(d, 40);
+    put32(d, 24);
+    put32(d, 16);
+    put16(d, 1);
+    put16(d, 24);
+    for (int i = 0; i < 6; ++i) put32(d, 0);
+    d.append(24 * 3 * 16, '\xFF');
+    if (spoil) spoil(d);
+    return d;
+}
+
+// A one-page document of 24 x 16 whose ink colour is the given record; the background is white.
+std::string one_page_document(const std::string& colour_record) {
+    std::string f;
+    put16(f, 0x0121);
+    put32(f, 24);
+    put32(f, 16);
+    put32(f, 0);
+    put32(f, 1);
+    put32(f, 1);
+    put32(f, 0x3F800000);  // opacity 1.0
+    put16(f, 0);           // opaque ink
+    put32(f, 24);
+    put32(f, 16);
+    f += colour_record;
+    put16(f, 0xFFFF);
+    put32(f, 24);
+    put32(f, 16);
+    put16(f, 0);
+    return f;
+}
+
+std::string raw_record(const std::string& dib) {
+    std::string r;
+    put16(r, 0xFFFE);
+    put32(r, static_cast<std::uint32_t>(dib.size()));
+    return r + dib;
+}
+
+// A zlib record that did not pay: the bytes are stored as they are.
+std::string stored_zlib_record(const std::string& dib) {
+    std::string r;
+    put16(r, 0xFFFC);
+    put32(r, static_cast<std::uint32_t>(dib.size()));
+    put32(r, static_cast<std::uint32_t>(dib.size()));
+    return r + dib;
+}
+
+}  // namespace
+
+// The board cannot be saved before an open, so a file that does not open leaves it as it was: its
+// pages, its ink, its undo history and its unsaved state, and the program runs on without a message.
+TEST_F(InkmerePanels, AFileThatDoesNotOpenLeavesTheBoardAsItWas) {
+    ASSERT_EQ(start_white(), 1);
+    ASSERT_NE(layer(), nullptr);
+    pages()->add_page(board::page_position::AtEnd);
+    pages()->add_page(board::page_position::AtEnd);
+    pages()->select_page(1);
+    app_notify_run();
+    doc()->record_undo();
+    ASSERT_NE(ink(100, 100), nullptr);
+    *ink(100, 100) = 255;
+    doc()->set_modified(true);
+    const std::int32_t page_id = pages()->current_page_id();
+
+    std::ifstream seed(fs::path(std::getenv("QB_SOURCE_DIR")) / "fuzz/corpus/fuzz_kqb_read/two_pages.kqb",
+                       std::ios::binary);
+    const std::string two_pages((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+    ASSERT_GT(two_pages.size(), 100u);
+    const std::string sound = one_page_document(raw_record(dib_bytes()));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty.kqb", ""},
+        {"garbage.kqb", std::string(300, '\xA5')},
+        {"half.kqb", two_pages.substr(0, two_pages.size() / 2)},
+        {"all_but_the_last_byte.kqb", two_pages.substr(0, two_pages.size() - 1)},
+        {"no_closing_word.kqb", sound.substr(0, sound.size() - 12)},
+        {"raw_record_short_of_its_rows.kqb",
+         one_page_document(raw_record(dib_bytes([](std::string& d) { d.resize(d.size() - 72); })))},
+        {"raw_record_header_not_40.kqb",
+         one_page_document(raw_record(dib_bytes([](std::string& d) { d[0] = 41; })))},
+        {"zlib_record_not_a_dib.kqb",
+         one_page_document(stored_zlib_record(dib_bytes([](std::string& d) { d[14] = 7; })))},
+        {"zlib_record_no_width.kqb",
+         one_page_document(stored_zlib_record(dib_bytes([](std::string& d) { d[4] = 0; })))},
+        {"not_a_picture.jpg", std::string(2000, 'j')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(m_root / c.name, std::ios::binary) << c.bytes;
+        m_chooser.add_answer(Chooser::pick(path(c.name)));
+        click_command(KEST_LAYER_LOAD);
+        app_notify_run();
+        ASSERT_NE(app_cfg().window, nullptr);
+        EXPECT_EQ(pages()->count(), 3);
+        EXPECT_EQ(pages()->current(), 1);
+        EXPECT_EQ(pages()->current_page_id(), page_id);
+        ASSERT_NE(ink(100, 100), nullptr);
+        EXPECT_EQ(*ink(100, 100), 255);
+        EXPECT_TRUE(doc()->dirty());
+        EXPECT_EQ(doc()->can_undo(), 1);
+    }
+    EXPECT_EQ(m_host.runs(), 0);
+    EXPECT_TRUE(m_system.boxes().empty());
+    EXPECT_FALSE(m_system.quit_asked());
+    // The same document with a sound record opens: the cases above fail for their record alone.
+    std::ofstream(m_root / "sound.kqb", std::ios::binary) << sound;
+    m_chooser.add_answer(Chooser::pick(path("sound.kqb")));
+    click_command(KEST_LAYER_LOAD);
+    app_notify_run();
+    EXPECT_EQ(pages()->count(), 1);
+    EXPECT_NE(pages()->current_page_id(), page_id);
     EXPECT_FALSE(doc()->dirty());
 }
 

@@ -25,9 +25,11 @@ packed_dib* img_read_pcx(const char* path) {
     const bool plain = planes == 1 && (bits == 1 || bits == 8);
     const bool four_planes = planes == 4 && bits == 1;
     const bool rgb_planes = planes == 3 && bits == 8;
+    // Other layouts are not decoded here; a blank picture in their place would not be the file's picture.
+    if (!(plain || four_planes || rgb_planes)) return nullptr;
     // Each plane's line must hold the row; shorter lines would have the rows read past them.
     const int plane_bytes_needed = int((std::int64_t(width) * bits + 7) / 8);
-    if ((plain || four_planes || rgb_planes) && bytes_per_line < plane_bytes_needed) return nullptr;
+    if (bytes_per_line < plane_bytes_needed) return nullptr;
 
     std::uint8_t palette[256 * 4] = {};
     int entries = 0;
@@ -59,7 +61,6 @@ packed_dib* img_read_pcx(const char* path) {
     packed_dib* dib = depth == 24 ? dib_create(width, height, true, 0)
                                   : make_indexed_dib(width, height, depth, entries, palette);
     if (!dib) return nullptr;
-    if (!(plain || four_planes || rgb_planes)) return dib;  // other layouts stay blank
 
     const std::size_t line_bytes = std::size_t(bytes_per_line) * planes;
     std::vector<std::uint8_t> line(line_bytes);

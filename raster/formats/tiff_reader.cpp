@@ -200,8 +200,9 @@ packed_dib* img_read_tiff(const char* path) {
         }
     }
     if (planar != 1 || predictor != 1) return nullptr;
-    // CCITT codings (2, 3, 4) and old-style JPEG (6) read as raw bytes would only be noise.
-    if (compression == 2 || compression == 3 || compression == 4 || compression == 6) return nullptr;
+    // Only raw and PackBits strips are decoded here. Any other coding (CCITT, LZW, JPEG, Deflate, ...)
+    // would come out as noise read raw or as a blank picture: neither is the file's picture.
+    if (compression != COMPRESSION_NONE && compression != COMPRESSION_PACKBITS) return nullptr;
     if (width == 0 || height == 0 || width > std::uint32_t(DIB_MAX_SIDE_PX) ||
         height > std::uint32_t(DIB_MAX_SIDE_PX))
         return nullptr;
@@ -273,8 +274,6 @@ packed_dib* img_read_tiff(const char* path) {
         }
     }
     if (!dib) return nullptr;
-    if (compression != COMPRESSION_NONE && compression != COMPRESSION_PACKBITS)
-        return dib;  // rows stay blank
 
     const int stride = dib_stride(dib);
     std::uint8_t* rows = dib_bits(dib);

@@ -137,7 +137,8 @@ packed_dib* pack_read_run_record(std::FILE* f) {
         std::uint8_t colour[3] = {0, 0, 0};
         if (!io::read_u16(f, x) || !io::read_u16(f, length) || !io::read_bytes(f, colour, std::size_t(bpp)))
             return nullptr;
-        if (y >= height || std::uint32_t(x) + length > width) return nullptr;
+        // A run starts inside its row, even an empty one: no writer puts one anywhere else.
+        if (y >= height || x >= width || std::uint32_t(x) + length > width) return nullptr;
         std::uint8_t* p = dib_pixel_ptr(dib.get(), x, y);
         if (bpp == 1 || (colour[0] == colour[1] && colour[1] == colour[2])) {
             std::memset(p, colour[0], std::size_t(length) * bpp);

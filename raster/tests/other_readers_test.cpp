@@ -241,7 +241,9 @@ TEST(PcxReader, RefusesBrokenHeaders) {
     EXPECT_EQ(load_bytes("x.pcx", backwards), nullptr);
     EXPECT_EQ(load_bytes("x.pcx", pcx_header(8, 3, 20, 2, 4)), nullptr);  // lines shorter than the rows
     EXPECT_EQ(load_bytes("x.pcx", pcx_header(16, 3, 2, 2, 4)), nullptr);
-    // A size that its data could not fill even with runs of 63, in a layout read and in one left blank.
+    // One plane of 4 bits is a layout not decoded: null, not a blank picture.
+    EXPECT_EQ(load_bytes("x.pcx", pcx_header(4, 1, 2, 1, 2) + std::string("\x12\x00", 2)), nullptr);
+    // A size that its data could not fill even with runs of 63 (and one in a layout not decoded).
     EXPECT_EQ(load_bytes("x.pcx", pcx_header(1, 1, 8000, 8000, 1000) + std::string(64, '\xff')), nullptr);
     EXPECT_EQ(load_bytes("x.pcx", pcx_header(4, 2, 8000, 8000, 0) + std::string(64, '\xff')), nullptr);
     EXPECT_EQ(g_dib_live_blocks, live);
@@ -395,6 +397,8 @@ TEST(TiffReader, RefusesWhatItCannotRead) {
     const std::int64_t live = g_dib_live_blocks;
     EXPECT_EQ(load_bytes("x.tif", with({259, 3, {3}})), nullptr);  // CCITT
     EXPECT_EQ(load_bytes("x.tif", with({259, 3, {2}})), nullptr);  // CCITT RLE
+    EXPECT_EQ(load_bytes("x.tif", with({259, 3, {5}})), nullptr);  // LZW: not a blank picture
+    EXPECT_EQ(load_bytes("x.tif", with({259, 3, {8}})), nullptr);  // Deflate
     EXPECT_EQ(load_bytes("x.tif", with({284, 3, {2}})), nullptr);  // planar
     EXPECT_EQ(load_bytes("x.tif", with({317, 3, {2}})), nullptr);  // predictor
     EXPECT_EQ(load_bytes("x.tif", tiff(false, rows,

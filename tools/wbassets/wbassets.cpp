@@ -242,16 +242,39 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
             break;
         }
         case wbassets::SkinStyle::Thumb:
-        case wbassets::SkinStyle::Cursor: {
-            const bool empty = std::string(e.picture).find("empty") != std::string::npos;
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
-                    bool inside = dx * dx + dy * dy <= 1.0;
-                    if (e.style == wbassets::SkinStyle::Cursor)
-                        inside = !empty && (std::abs(x - w / 2) <= 1 || std::abs(y - h / 2) <= 1);
+                    const bool inside = dx * dx + dy * dy <= 1.0;
                     put(pic, x, y, inside ? raster::rgb(48, 80, 160) : raster::rgb(255, 255, 255));
                     if (mask) put(mask, x, y, inside ? 255 : 0);
+                }
+            }
+            break;
+        case wbassets::SkinStyle::Cursor: {
+            // A cross centred on the hot spot of the tool cursor table, in each frame; darker while held.
+            struct hot_spot {
+                const char* name;
+                int x, y;
+            };
+            static constexpr hot_spot HOT[] = {{"normal", 1, 2},    {"trans", 15, 20}, {"zoomin", 12, 12},
+                                               {"zoomout", 12, 12}, {"pen", 1, 28},    {"rub", 8, 29}};
+            const std::string name(e.picture);
+            const hot_spot* spot = nullptr;
+            for (const hot_spot& s : HOT)
+                if (name == std::string("Rcursor\\") + s.name + ".jpg") spot = &s;
+            for (int f = 0; f < e.frames; ++f) {
+                const int x0 = f * e.frame_width;
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < e.frame_width; ++x) {
+                        const int dx = spot ? std::abs(x - spot->x) : 99,
+                                  dy = spot ? std::abs(y - spot->y) : 99;
+                        const bool inside = (dx <= 1 && dy <= 7) || (dy <= 1 && dx <= 7);
+                        const raster::COLORREF ink =
+                            f == 0 ? raster::rgb(48, 80, 160) : raster::rgb(16, 32, 96);
+                        put(pic, x0 + x, y, inside ? ink : raster::rgb(255, 255, 255));
+                        if (mask) put(mask, x0 + x, y, inside ? 255 : 0);
+                    }
                 }
             }
             break;
