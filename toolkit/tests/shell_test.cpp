@@ -524,6 +524,24 @@ TEST_F(ShellTest, DisplayChangeKeepsTheBoardOverTheWholeScreen) {
     EXPECT_EQ(window()->back_buffer().height, SCREEN.bottom);
 }
 
+// After the resolution grows the board covers the new screen, with a back buffer of its size and the
+// function panel at its anchor on it.
+TEST_F(ShellTest, AfterTheResolutionGrowsTheBoardCoversTheNewScreen) {
+    ASSERT_EQ(start(), 1);
+    const wb::Rect larger{0, 0, 1600, 1000};
+    m_system.set_primary_screen(larger);
+    deliver(wb::WM_DISPLAYCHANGE);
+    m_system.loop().pump();
+    EXPECT_EQ(window()->geometry(), larger);
+    EXPECT_EQ(window()->back_buffer().width, larger.right);
+    EXPECT_EQ(window()->back_buffer().height, larger.bottom);
+    app_win_body* fun = app_glb().panels->find(KEST_PANEL_FUN)->panel->frame();
+    EXPECT_EQ(fun->y(), larger.bottom / 2 - 290);
+    window()->invalidate(nullptr);
+    window()->update_now();
+    EXPECT_EQ(buffer_pixel(larger.right - 10, larger.bottom - 10), 0xFFFFFFu);
+}
+
 TEST_F(ShellTest, ClosingWritesTheSettingsAndEndsTheLoop) {
     ASSERT_EQ(start(), 1);
     deliver(wb::WM_CLOSE, 1);
