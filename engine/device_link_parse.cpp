@@ -38,6 +38,14 @@ std::int64_t squared_distance(float x, float y, float to_x, float to_y) {
     return static_cast<std::int64_t>(d);
 }
 
+// D * D for the match; a distance from the profile too large to square matches at any distance.
+std::int64_t squared_limit(std::int64_t d) {
+    constexpr std::int64_t LARGEST_SQUARABLE = 3'037'000'499;  // floor(sqrt(INT64_MAX))
+    if (d < 0) return -1;
+    if (d > LARGEST_SQUARABLE) return std::numeric_limits<std::int64_t>::max();
+    return d * d;
+}
+
 }  // namespace
 
 void CDeviceLink::CorrectLens(float x, float y, float& out_x, float& out_y) const {
@@ -123,7 +131,7 @@ int CDeviceLink::ParseMultiPen(const std::uint8_t* data, std::size_t size, std::
         for (int i = 0; i < npens; ++i) pens[static_cast<std::size_t>(i)] = s.active[i];
 
         // Greedy nearest matching; the first pair found wins a tie.
-        const std::int64_t limit = m_params.match_distance * m_params.match_distance;
+        const std::int64_t limit = squared_limit(m_params.match_distance);
         while (ncand > 0 && npens > 0) {
             int best_c = 0;
             int best_p = 0;

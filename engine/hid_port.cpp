@@ -141,6 +141,11 @@ int CHidPort::write_report(const std::uint8_t* frame, int wait_ms, int thread_wa
         DebugLog(thread_wait_ms > 0 ? "Write Data Time out" : "Write read Data Time out");
         return 0;
     }
+    // Part of a report is no command: the device did not get it, whatever the write says.
+    if (count < static_cast<int>(HID_REPORT_LENGTH)) {
+        DebugLog("WriteFile wrote %d of %d bytes", count, static_cast<int>(HID_REPORT_LENGTH));
+        return 0;
+    }
     return m_bPortClosing.load() ? 0 : 1;
 }
 

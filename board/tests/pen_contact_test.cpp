@@ -91,3 +91,36 @@ TEST(PenContacts, AFingerThatDrewNothingLeavesTheDocumentClean) {
 
 }  // namespace
 }  // namespace board
+
+namespace board {
+namespace {
+
+TEST(PenContacts, AQuickTouchStrokeAfterTheStoreWasEmptiedTakesItsOwnStep) {
+    contact_host host;
+    pentouch_core pen(host, 1);
+    ASSERT_EQ(pen.activate(), 1);
+    auto touch_stroke = [&](int y) {
+        pen.on_contact(0, 0, PEN_CONTACT_DOWN, 10, y);
+        pen.on_button_down(10, y);
+        pen.on_move(60, y);
+        pen.on_contact(0, 0, PEN_CONTACT_UP, 60, y);
+        pen.on_button_up(60, y);
+    };
+    touch_stroke(20);
+    ASSERT_EQ(host.doc.can_undo(), 1);
+    // A file that does not open keeps the page but empties the undo store.
+    EXPECT_EQ(host.doc.open("/nonexistent/lesson.kqb"), 0);
+    ASSERT_EQ(host.doc.can_undo(), 0);
+    host.ticks.advance(500);
+    touch_stroke(60);
+    ASSERT_EQ(host.doc.can_undo(), 1);
+    ASSERT_EQ(host.doc.undo(), 1);
+    int left = 0;
+    for (int x = 0; x < W; ++x)
+        left += raster::dib_get_pixel(host.doc.current_drawing_layer()->alpha, x, 60) > 0;
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(host.inked(), 0);  // the first stroke stays
+}
+
+}  // namespace
+}  // namespace board

@@ -89,11 +89,12 @@ bool pentouch_core::touch_undo_due() const {
     if (!m_touch_undo_tick ||
         platform::ticks_between(*m_touch_undo_tick, m_host.clock().now_ms()) > PEN_TOUCH_UNDO_SHARE_MS)
         return true;
-    // The touch step is shared only while it is the current page's latest: after an undo, or on another
-    // page, the new ink would belong to no step, and a redo would bring back the layer without it.
+    // The touch step is shared only while it is the current page's latest: after an undo, on another
+    // page, or once the store has let the step go (a document opened, the window resized), the new ink
+    // would belong to no step, and a redo would bring back the layer without it.
     const kest_file* document = m_host.document();
     return !document || !document->pages() || document->pages()->current_page_id() != m_touch_undo_page ||
-           document->can_redo();
+           document->can_redo() || !document->can_undo();
 }
 
 int pentouch_core::down(int x, int y, bool undo) {

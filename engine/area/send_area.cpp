@@ -99,6 +99,12 @@ void CSendArea::DrawLine(int a, int b, int c, int d) {
 
 void CSendArea::Rasterize(const CCalibMapper& mapper, int l, int t, int r, int b) {
     if (!m_usable) return;
+    // No cell reaches this far, so held here an edge maps the same points, and its walk stays bounded.
+    constexpr int REACH = QuadRegion::MAX_COORDINATE + 1;
+    l = std::clamp(l, -REACH, REACH);
+    t = std::clamp(t, -REACH, REACH);
+    r = std::clamp(r, -REACH, REACH);
+    b = std::clamp(b, -REACH, REACH);
     // One edge: every screen pixel from (x0, y0) to (x1, y1) along one axis.
     auto edge = [&](int x0, int y0, int x1, int y1) {
         const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
@@ -121,7 +127,8 @@ void CSendArea::Rasterize(const CCalibMapper& mapper, int l, int t, int r, int b
 
 void CSendArea::Dilate(int radius) {
     if (!m_usable) return;
-    radius = std::max(0, radius);
+    // A radius beyond the largest grid covers the same cells and keeps the square's corners in range.
+    radius = std::clamp(radius, 0, MAX_AREA_COORDINATE + 1);
     for (const PixelPoint& p : m_boundary) {
         const int x0 = std::max(0, p.x - radius), x1 = std::min(m_w, p.x + radius);
         const int y0 = std::max(0, p.y - radius), y1 = std::min(m_h, p.y + radius);

@@ -1,9 +1,20 @@
 #include "engine/calib/calib_targets.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/calib/float_to_int.h"
 #include "engine/calib/lens.h"
 
 namespace engine {
+namespace {
+
+int saturated(long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 MonitorRects EnumMonitorRects(std::span<const MonitorInfo> monitors) {
     MonitorRects out;
@@ -29,28 +40,35 @@ CalibTargets MakeTargets(CalibLayout layout, int mode, const MonitorRects& monit
     CalibTargets t;
     t.monitor =
         (monitors.count > 1 && mode == DISPLAY_MODE_SECOND_MONITOR) ? monitors.second : monitors.primary;
-    const int w = t.monitor.width(), h = t.monitor.height();
-    const int mx = trunc_to_int(w * static_cast<double>(params.target_margin_x), 0);
-    const int my = trunc_to_int(h * static_cast<double>(params.target_margin_y), 0);
-    auto column_x = [&](int c) {
+    // In 64 bits: margins from the profile may be anything, and a target that lands beyond the int range
+    // is held at its end (the build then refuses such a grid) instead of overflowing.
+    const long long w = t.monitor.width(), h = t.monitor.height();
+    const long long mx = trunc_to_int(static_cast<double>(w) * params.target_margin_x, 0);
+    const long long my = trunc_to_int(static_cast<double>(h) * params.target_margin_y, 0);
+    auto column_x = [&](long long c) {
         return c == grid.columns - 1 ? w - mx : mx + c * (w - 2 * mx) / (grid.columns - 1);
     };
-    auto row_y = [&](int r) { return r == grid.rows - 1 ? h - my : my + r * (h - 2 * my) / (grid.rows - 1); };
+    auto row_y = [&](long long r) {
+        return r == grid.rows - 1 ? h - my : my + r * (h - 2 * my) / (grid.rows - 1);
+    };
     t.count = grid.count();
     for (int r = 0; r < grid.rows; ++r)
         for (int c = 0; c < grid.columns; ++c)
-            t.points[calib_point_index(layout, grid, r, c)] = {t.monitor.left + column_x(c),
-                                                               t.monitor.top + row_y(r)};
+            t.points[calib_point_index(layout, grid, r, c)] = {saturated(t.monitor.left + column_x(c)),
+                                                               saturated(t.monitor.top + row_y(r))};
     return t;
 }
 
 PixelRect WidenUserArea(const PixelRect& a, const CalibParams& p) {
-    auto grow = [](int span, float factor) {
-        return trunc_to_int(span * (static_cast<double>(factor) - 1.0) / 2.0, 0);
+    auto grow = [](long long span, float factor) -> long long {
+        return trunc_to_int(static_cast<double>(span) * (static_cast<double>(factor) - 1.0) / 2.0, 0);
     };
-    const int w = a.right - a.left, h = a.bottom - a.top;
-    return PixelRect{a.left - grow(w, p.area_factor_left), a.top - grow(h, p.area_factor_top),
-                     a.right + grow(w, p.area_factor_right), a.bottom + grow(h, p.area_factor_bottom)};
+    const long long w = static_cast<long long>(a.right) - a.left,
+                    h = static_cast<long long>(a.bottom) - a.top;
+    return PixelRect{saturated(a.left - grow(w, p.area_factor_left)),
+                     saturated(a.top - grow(h, p.area_factor_top)),
+                     saturated(a.right + grow(w, p.area_factor_right)),
+                     saturated(a.bottom + grow(h, p.area_factor_bottom))};
 }
 
 int BuildCalibration(CCalibMapper& mapper, CalibLayout layout, std::span<const CalibPoint> samples,

@@ -1,5 +1,6 @@
 #include "engine/output/touch_device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,9 @@
 
 namespace engine {
 namespace {
+
+constexpr int CLICK_BOX_LIMIT = 1 << 20;
+constexpr int WATCH_COORDINATE_LIMIT = 1 << 30;
 
 bool inside(const PixelRect& r, float x, float y) {
     return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
@@ -298,7 +302,9 @@ void CTouchDevice::MouseTrack(float x, float y, int event) {
             SendMouse(platform::MOUSE_MOVE, x, y);
             m_clock.sleep_ms(MOUSE_FIRST_PRESS_DELAY_MS);
             SendMouse(platform::MOUSE_LEFT_DOWN, x, y);
-            const int b = m_profile.values().click_box_px;
+            // A box from the profile wider than any device coordinate holds the same points as one that
+            // wide, and its corners stay representable.
+            const int b = std::clamp(m_profile.values().click_box_px, -CLICK_BOX_LIMIT, CLICK_BOX_LIMIT);
             m.hold_start = m_clock.now_ms();
             m.hold_square = {ix - b, iy - b, ix + b, iy + b};
             m.armed = true;
@@ -337,6 +343,13 @@ void CTouchDevice::SendMouse(std::uint32_t flags, float x, float y) {
     const platform::WindowId align = m_align_window.load();
     if (align != platform::NO_WINDOW) {
         post_align_point(align, x, y, static_cast<int>(flags));
+        // The points are the alignment's now: a button still down for the pen is let go where it was.
+        if (m_pointer_left_down && m_services.pointer) {
+            platform::PointerEvent release = m_last_pointer;
+            release.flags = platform::MOUSE_LEFT_UP;
+            (void)m_services.pointer->send(release);
+        }
+        m_pointer_left_down = false;
         return;
     }
     if (!screen_known()) return;
@@ -378,7 +391,9 @@ int CTouchDevice::CheckMouseBounds(float& x, float& y, std::uint32_t& flags) {
         return 1;
     }
     const platform::TickMs now = m_clock.now_ms();
-    const int ix = trunc_to_int(x), iy = trunc_to_int(y);
+    // A point far beyond any screen (near a cell's vanishing line) keeps its watch square representable.
+    const int ix = std::clamp(trunc_to_int(x), -WATCH_COORDINATE_LIMIT, WATCH_COORDINATE_LIMIT);
+    const int iy = std::clamp(trunc_to_int(y), -WATCH_COORDINATE_LIMIT, WATCH_COORDINATE_LIMIT);
     if (!s.watching) {
         s.watching = true;
         s.inside = 0;

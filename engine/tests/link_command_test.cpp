@@ -281,7 +281,8 @@ TEST(HidPort, AShortOrFailedWriteRefusesIoUntilReopened) {
     for (sim::Fault fault : {sim::Fault::WriteFails, sim::Fault::ShortWrite}) {
         Fixture fx;
         fx.device->inject(fault);
-        EXPECT_EQ(fx.link.SendCommand18(), 0);
+        EXPECT_EQ(fx.link.StartReporting(), 0);  // the device never got it: no success
+        EXPECT_FALSE(fx.device->state().reporting);
         EXPECT_LT(fx.port.frame_length(), FRAMELENGTH);
         EXPECT_EQ(fx.link.SendCommand18(), 0);
         Frame buf{};

@@ -168,6 +168,21 @@ TEST(MultiPenTracker, MatchesByNearestWithinTheDistanceAndTheLowerCandidateWinsA
     }
 }
 
+TEST(MultiPenTracker, TheLargestMatchDistanceOfAProfileMatchesAnywhere) {
+    // Field 29 is read as %x: up to 0xFFFFFFFF, whose square does not fit the distance arithmetic.
+    Tracker t;
+    DeviceProfileValues v = t.profile.values();
+    v.match_distance = 0xFFFFFFFFu;
+    t.profile.set_values(v);
+    t.link.RefreshParams();
+    t.multi({pen(1, 0, 100, 100)});
+    t.wait(8);
+    t.multi({pen(1, 0, 100, 100)});
+    t.wait(8);
+    EXPECT_EQ(t.multi({pen(1, 0, 700, 500)}), (Events{move(700, 500, 0)}));
+    EXPECT_EQ(t.link.multi_pen_state().active.size(), 1);
+}
+
 TEST(MultiPenTracker, AFifthPenIsLoggedAndDroppedWithoutAGhost) {
     Tracker t;
     const auto group = [](int dx) {

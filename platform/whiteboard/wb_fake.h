@@ -103,6 +103,7 @@ public:
         m_boxes.push_back({title, text});
     }
     Rect primary_screen() const override { return m_screen; }
+    void set_primary_screen(Rect screen) { m_screen = screen; }  // a change of resolution
     TickMs tick_count() const override { return m_clock.now_ms(); }
     bool start_program(const std::string& program, const std::vector<std::string>& arguments) override;
     void wait_ms(int milliseconds) override { m_waited_ms += milliseconds; }

@@ -178,7 +178,7 @@ int dlg_color_class::move(int x, int y) {
     }
     int changed = 0;
     for (auto& b : m_buttons) {
-        if (!b || !b->hover(x, y, false)) continue;
+        if (!b || !b->hover(x, y, app_common_button_move::hover_blocked())) continue;
         const app_rect r = b->get_rect();
         invalidate(&r);
         changed = 1;

@@ -522,7 +522,12 @@ int app_win::under(int x, int y) {
 }
 
 int app_win::hover(int x, int y) {
+    // The test looks where the panel stands: its widgets lose their offset while it is invisible, which
+    // would bring it back at once under a pointer that is still over it.
+    const bool was_visible = visible;
+    visible = true;
     const bool now_visible = !under(x, y);
+    visible = was_visible;
     if (now_visible == visible) return 0;
     // The rectangle is the same either way, but a hidden panel's widgets lose their offset.
     visible = now_visible;

@@ -18,6 +18,7 @@
 #include "toolkit/base/app_system.h"
 #include "toolkit/base/app_text.h"
 #include "toolkit/colorpick/dlg_color.h"
+#include "toolkit/cursor/app_cursor.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/app_save_flow.h"
@@ -303,6 +304,7 @@ bool board_takes_pointer() {
 int app_board_down(int x, int y) {
     if (app_ui().modal) return 0;
     app_hotspot().hide();
+    app_cursor_button();
     if (g_globals.panels && g_globals.panels->down(window(), x, y)) return 1;
     return board_takes_pointer() ? g_globals.board->down(x, y) : 0;
 }
@@ -313,12 +315,14 @@ int app_board_move(int x, int y) {
         return 0;
     }
     app_hotspot().on_move(0, window(), x, y);
+    app_cursor_move(x, y);
     if (g_globals.panels && g_globals.panels->move(window(), x, y)) return 1;
     return board_takes_pointer() ? g_globals.board->move(x, y) : 0;
 }
 
 int app_board_up(int x, int y) {
     if (app_ui().modal) return 0;
+    app_cursor_button();
     int taken = g_globals.panels ? g_globals.panels->up(window(), x, y) : 0;
     // The board sees the release whether or not a panel took it, so a stroke always ends.
     if (board_takes_pointer() && g_globals.board->has_panel()) taken |= g_globals.board->up(x, y);
@@ -935,6 +939,7 @@ int app_create_objects() {
     if (kest_layer* layer = kest_layer_of(g_globals.panels)) layer->update_buttons(true);
     if (app_var().touch_and_pen_input)
         app_create_input_state(system_(), &g_input_host, g_config.color_same != 0);
+    app_cursor_create();
     board::board_services& shared = board::board_app();
     shared.document = g_globals.document;
     shared.desktop = g_globals.back_buffer;
@@ -963,6 +968,7 @@ void app_destroy_objects() {
     if (g_globals.capture) g_globals.capture->set_document(nullptr);
     delete g_globals.document;
     g_globals.document = nullptr;
+    app_cursor_destroy();
     delete g_globals.back_buffer;
     g_globals.back_buffer = nullptr;
     delete g_globals.capture;
@@ -1071,8 +1077,10 @@ std::intptr_t app_main_wndproc(std::uint32_t msg, std::uintptr_t wparam, std::in
         case wb::WM_KEYDOWN:
         case wb::WM_KEYUP: {
             int taken = 0;
-            if (g_globals.ui_mode == 0 && !app_ui().modal && g_globals.board)
+            if (g_globals.ui_mode == 0 && !app_ui().modal && g_globals.board) {
+                app_cursor_key(static_cast<std::uint32_t>(wparam), msg == wb::WM_KEYDOWN);
                 taken = g_globals.board->key(static_cast<std::uint32_t>(wparam), msg == wb::WM_KEYDOWN);
+            }
             if (run() || taken) update_window();
             return 0;
         }
@@ -1133,6 +1141,7 @@ void app_on_paint(const app_rect& requested) {
             raster::dib_fill(buffer, 0xFFFFFF, &r);
         if (g_globals.board) g_globals.board->paint_overlay(buffer, update);
         if (g_globals.panels) g_globals.panels->paint_buffer(update, buffer);
+        app_cursor_paint(buffer, update, false);
         // The window surface is the composed back buffer on this platform. On it the function panel's
         // window paint goes first, under the board's hint bubble and the panels.
         if (g_globals.board) g_globals.board->paint_window(buffer, update);
@@ -1144,6 +1153,7 @@ void app_on_paint(const app_rect& requested) {
                 if (app_win_node* n = g_globals.panels->node_at(i); n && n->enabled && n->panel->frame())
                     app_hotspot().paint(buffer, 0, n->panel->frame()->id, &update);
         }
+        app_cursor_paint(buffer, update, true);
     }
     if (g_globals.first_paint) {
         g_globals.first_paint = false;

@@ -92,9 +92,13 @@ TEST(InstallTree, EverySkinResolvesWithItsGeometry) {
             ASSERT_NE(mask, nullptr);
             EXPECT_EQ(mask->frame_width * mask->frames, raster::dib_width(picture));
             EXPECT_EQ(mask->frame_height, raster::dib_height(picture));
-            // Hits use frame 0: its centre belongs to the shape.
+            // Hits use frame 0: its centre belongs to the shape. A cursor is drawn at its hot spot and
+            // never hit: it needs only some visible pixels.
             const bool empty = std::string(e.picture).find("empty") != std::string::npos;
-            EXPECT_EQ(app_mask_alpha_at(mask, e.frame_width / 2, e.height / 2, nullptr), empty ? 0 : 1);
+            if (e.style == wbassets::SkinStyle::Cursor)
+                EXPECT_EQ(mask->sprite->total_pixels > 0, !empty);
+            else
+                EXPECT_EQ(app_mask_alpha_at(mask, e.frame_width / 2, e.height / 2, nullptr), empty ? 0 : 1);
             app_mask_free(mask);
         }
         raster::dib_free(picture);

@@ -231,6 +231,26 @@ TEST_F(PanelsTest, ADisabledNodeIsNeitherHitNorPaintedButStillHides) {
     raster::dib_free(buffer);
 }
 
+// A panel a drawing pointer hid stays hidden while the pointer stays over where it stands, wherever that
+// is, and comes back once the pointer has left.
+TEST_F(PanelsTest, APanelHiddenUnderThePointerStaysHiddenWhileThePointerIsOverIt) {
+    app_win_manager manager;
+    manager.add(make_panel(1, APP_WIN_DRAG_BY_ZONE, 300, 200));
+    manager.attach_window(m_window.get());
+    app_win* panel = manager.node_at(0)->panel.get();
+    ASSERT_EQ(panel->frame()->x(), 300);
+    EXPECT_EQ(manager.hide_panels_at(320, 220), 1);
+    EXPECT_FALSE(panel->visible);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(manager.hide_panels_at(320 + 2 * i, 220 + 2 * i), 0);
+        EXPECT_FALSE(panel->visible);
+    }
+    EXPECT_EQ(manager.hide_panels_at(600, 500), 1);
+    EXPECT_TRUE(panel->visible);
+    EXPECT_EQ(panel->frame()->x(), 300);
+}
+
 TEST_F(PanelsTest, HintWalkStopsAtAVisiblePanelWithoutAHint) {
     app_win_manager manager;
     RecordingContent* bottom = nullptr;

@@ -316,6 +316,42 @@ TEST_F(ShellTest, NotificationQueueKeepsFirstValuesDropsTheFortyFirstAndRunsLate
     EXPECT_EQ(board->panel, -1);
 }
 
+// Entries that already ran in the current pass neither hide a new post of their key nor hold a place,
+// and a run started from inside a handler runs nothing twice.
+TEST_F(ShellTest, TheQueueRunsARepostOfASpentKeyAndIsNotRunAgainFromInside) {
+    struct ScriptedBoard : RecordingBoard {
+        int reposts = 0;
+        int nested = -1;
+        int notify(std::int32_t key, std::int32_t value) override {
+            note("notify " + std::to_string(key) + "=" + std::to_string(value));
+            if (key == 0x10 && reposts++ == 0) app_notify_post(0x10, 2);
+            if (key == 0x20) nested = app_notify_run();
+            if (key == 0x1000001) app_notify_post(0x7000000, 7);  // into a full queue
+            return 0;
+        }
+    };
+    ASSERT_EQ(start(), 1);
+    auto b = std::make_unique<ScriptedBoard>();
+    b->log = &m_log;
+    ScriptedBoard* board = b.get();
+    app_set_board(std::move(b));
+    app_queue_state() = app_notify_queue{};
+    app_notify_post(0x10, 1);
+    app_notify_post(0x20, 0);
+    app_notify_run();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"notify 16=1", "notify 32=0", "notify 16=2"}));
+    EXPECT_EQ(board->nested, 0);
+    EXPECT_EQ(app_queue_state().count, 0);
+
+    m_log.clear();
+    for (int i = 1; i <= APP_NOTIFY_CAPACITY; ++i) app_notify_post(0x1000000 + i, i);
+    ASSERT_EQ(app_queue_state().count, APP_NOTIFY_CAPACITY);
+    app_notify_run();
+    ASSERT_EQ(m_log.size(), std::size_t(APP_NOTIFY_CAPACITY + 1));
+    EXPECT_EQ(m_log.back(), "notify " + std::to_string(0x7000000) + "=7");
+    EXPECT_EQ(app_queue_state().count, 0);
+}
+
 TEST_F(ShellTest, TheQueueIsIdleUntilTheObjectsAreMadeAndRunsAfterTheFirstPaint) {
     app_notify_post(0x200, 1);
     EXPECT_EQ(app_queue_state().count, 0);
@@ -486,6 +522,24 @@ TEST_F(ShellTest, DisplayChangeKeepsTheBoardOverTheWholeScreen) {
     m_system.loop().pump();  // the posted resize rebuilds the back buffer
     EXPECT_EQ(window()->back_buffer().width, SCREEN.right);
     EXPECT_EQ(window()->back_buffer().height, SCREEN.bottom);
+}
+
+// After the resolution grows the board covers the new screen, with a back buffer of its size and the
+// function panel at its anchor on it.
+TEST_F(ShellTest, AfterTheResolutionGrowsTheBoardCoversTheNewScreen) {
+    ASSERT_EQ(start(), 1);
+    const wb::Rect larger{0, 0, 1600, 1000};
+    m_system.set_primary_screen(larger);
+    deliver(wb::WM_DISPLAYCHANGE);
+    m_system.loop().pump();
+    EXPECT_EQ(window()->geometry(), larger);
+    EXPECT_EQ(window()->back_buffer().width, larger.right);
+    EXPECT_EQ(window()->back_buffer().height, larger.bottom);
+    app_win_body* fun = app_glb().panels->find(KEST_PANEL_FUN)->panel->frame();
+    EXPECT_EQ(fun->y(), larger.bottom / 2 - 290);
+    window()->invalidate(nullptr);
+    window()->update_now();
+    EXPECT_EQ(buffer_pixel(larger.right - 10, larger.bottom - 10), 0xFFFFFFu);
 }
 
 TEST_F(ShellTest, ClosingWritesTheSettingsAndEndsTheLoop) {

@@ -4,6 +4,7 @@
 
 #include "raster/dib/dib_gdi.h"
 #include "toolkit/base/app_fonts.h"
+#include "toolkit/base/app_state.h"
 #include "toolkit/base/app_system.h"
 
 using raster::packed_dib;
@@ -200,6 +201,11 @@ int app_common_button_move::hover(int x, int y, bool blocked) {
         return 1;
     }
     return 0;
+}
+
+bool app_common_button_move::hover_blocked() {
+    const app_ui_state& ui = app_ui();
+    return (ui.button_down || ui.panel_capture) && !(ui.ready && ui.mini_bar_shown);
 }
 
 void app_common_button_move::draw_captions(const platform::wb::FontSpec* font, const char* text) {

@@ -108,14 +108,14 @@ inline constexpr SkinEntry SKINS[] = {
     {"Rfun\\spot\\but3.jpg", nullptr, nullptr, 24, 24, 3, 1, SkinStyle::Button},
     {"Rfun\\spot\\roll.jpg", "Rfun\\spot\\rolla.bmp", nullptr, 10, 14, 1, 1, SkinStyle::Thumb},
 
-    // Software cursors.
-    {"Rcursor\\normal.jpg", "Rcursor\\normala.bmp", nullptr, 32, 32, 1, 1, SkinStyle::Cursor},
-    {"Rcursor\\trans.jpg", "Rcursor\\transa.bmp", nullptr, 32, 32, 1, 1, SkinStyle::Cursor},
-    {"Rcursor\\zoomin.jpg", "Rcursor\\zoomina.bmp", nullptr, 32, 32, 1, 1, SkinStyle::Cursor},
-    {"Rcursor\\zoomout.jpg", "Rcursor\\zoomouta.bmp", nullptr, 32, 32, 1, 1, SkinStyle::Cursor},
-    {"Rcursor\\pen.jpg", "Rcursor\\pena.bmp", nullptr, 32, 32, 1, 1, SkinStyle::Cursor},
-    {"Rcursor\\rub.jpg", "Rcursor\\ruba.bmp", nullptr, 32, 32, 1, 1, SkinStyle::Cursor},
-    {"Rcursor\\empty.jpg", "Rcursor\\emptya.bmp", nullptr, 32, 32, 1, 1, SkinStyle::Cursor},
+    // Software cursors: two frames, the second while the button is held.
+    {"Rcursor\\normal.jpg", "Rcursor\\normala.bmp", nullptr, 32, 32, 2, 1, SkinStyle::Cursor},
+    {"Rcursor\\trans.jpg", "Rcursor\\transa.bmp", nullptr, 32, 32, 2, 1, SkinStyle::Cursor},
+    {"Rcursor\\zoomin.jpg", "Rcursor\\zoomina.bmp", nullptr, 32, 32, 2, 1, SkinStyle::Cursor},
+    {"Rcursor\\zoomout.jpg", "Rcursor\\zoomouta.bmp", nullptr, 32, 32, 2, 1, SkinStyle::Cursor},
+    {"Rcursor\\pen.jpg", "Rcursor\\pena.bmp", nullptr, 32, 32, 2, 1, SkinStyle::Cursor},
+    {"Rcursor\\rub.jpg", "Rcursor\\ruba.bmp", nullptr, 32, 32, 2, 1, SkinStyle::Cursor},
+    {"Rcursor\\empty.jpg", "Rcursor\\emptya.bmp", nullptr, 32, 32, 2, 1, SkinStyle::Cursor},
 };
 
 inline constexpr std::size_t SKIN_COUNT = sizeof(SKINS) / sizeof(SKINS[0]);

@@ -169,7 +169,7 @@ raster::COLORREF hue(std::size_t seed) {
 
 // One frame of a button: normal, hover steps, pressed or disabled, so that a screenshot tells them apart.
 void draw_button_frame(packed_dib* pic, packed_dib* mask, int x0, int w, int h, int j, int per_look, int look,
-                       std::size_t seed, bool dots) {
+                       std::size_t seed, bool dots, bool with_glyph = true) {
     enum { Normal, Hover, Pressed, Disabled } kind = Normal;
     if (per_look == 2)
         kind = j == 1 ? Pressed : Normal;
@@ -194,7 +194,7 @@ void draw_button_frame(packed_dib* pic, packed_dib* mask, int x0, int w, int h, 
             const int dx = x - gx, dy = y - gy;
             const bool in_glyph =
                 look == 0 ? dx * dx + dy * dy <= gr * gr : (std::abs(dx) <= gr && std::abs(dy) <= gr);
-            if (inside && !edge && in_glyph) c = glyph;
+            if (inside && !edge && in_glyph && with_glyph) c = glyph;
             put(pic, x0 + x, y, inside ? c : raster::rgb(255, 255, 255));
             if (mask) put(mask, x0 + x, y, inside ? 255 : 0);
         }
@@ -236,22 +236,47 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
         case wbassets::SkinStyle::Button: {
             const int per_look = e.frames / std::max(1, e.looks);
             const bool dots = e.frames == 7;
+            // The program writes its caption into the dialog caption strip: no glyph under the text.
+            const bool caption = std::string(e.picture) == "Rdlg\\msg\\but.jpg";
             for (int i = 0; i < e.frames; ++i)
                 draw_button_frame(pic, mask, i * e.frame_width, e.frame_width, h, i % per_look, per_look,
-                                  i / per_look, seed, dots);
+                                  i / per_look, seed, dots, !caption);
             break;
         }
         case wbassets::SkinStyle::Thumb:
-        case wbassets::SkinStyle::Cursor: {
-            const bool empty = std::string(e.picture).find("empty") != std::string::npos;
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
-                    bool inside = dx * dx + dy * dy <= 1.0;
-                    if (e.style == wbassets::SkinStyle::Cursor)
-                        inside = !empty && (std::abs(x - w / 2) <= 1 || std::abs(y - h / 2) <= 1);
+                    const bool inside = dx * dx + dy * dy <= 1.0;
                     put(pic, x, y, inside ? raster::rgb(48, 80, 160) : raster::rgb(255, 255, 255));
                     if (mask) put(mask, x, y, inside ? 255 : 0);
+                }
+            }
+            break;
+        case wbassets::SkinStyle::Cursor: {
+            // A cross centred on the hot spot of the tool cursor table, in each frame; darker while held.
+            struct hot_spot {
+                const char* name;
+                int x, y;
+            };
+            static constexpr hot_spot HOT[] = {{"normal", 1, 2},    {"trans", 15, 20}, {"zoomin", 12, 12},
+                                               {"zoomout", 12, 12}, {"pen", 1, 28},    {"rub", 8, 29}};
+            const std::string name(e.picture);
+            const hot_spot* spot = nullptr;
+            for (const hot_spot& s : HOT)
+                if (name == std::string("Rcursor\\") + s.name + ".jpg") spot = &s;
+            for (int f = 0; f < e.frames; ++f) {
+                const int x0 = f * e.frame_width;
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < e.frame_width; ++x) {
+                        const int dx = spot ? std::abs(x - spot->x) : 99,
+                                  dy = spot ? std::abs(y - spot->y) : 99;
+                        const bool inside = (dx <= 1 && dy <= 7) || (dy <= 1 && dx <= 7);
+                        const raster::COLORREF ink =
+                            f == 0 ? raster::rgb(48, 80, 160) : raster::rgb(16, 32, 96);
+                        put(pic, x0 + x, y, inside ? ink : raster::rgb(255, 255, 255));
+                        if (mask) put(mask, x0 + x, y, inside ? 255 : 0);
+                    }
                 }
             }
             break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -140,6 +141,11 @@ TEST(SendArea, DilationOfEightMakesSeventeenCells) {
     area.boundary() = {{5, 5}};
     area.Dilate(-3);
     EXPECT_EQ(area_cells(area), 1);
+    // The profile's radius may be any number: the largest covers the grid.
+    area.ClearLayers();
+    area.boundary() = {{5, 5}};
+    area.Dilate(std::numeric_limits<int>::max());
+    EXPECT_EQ(area_cells(area), 41 * 31);
 }
 
 TEST(SendArea, PipelineBFillsTheDilatedOutline) {
@@ -241,6 +247,11 @@ TEST(SendArea, AreaOutsideTheCalibrationIsEmpty) {
     area.RunAreaPipelineB();
     EXPECT_TRUE(area.runs().empty());
     EXPECT_TRUE(log.contains("Send Area is Null!!!!"));
+
+    // A user area widened beyond any screen (the profile's factors are outside input) ends too.
+    area.Rasterize(dev.mapper, std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+                   std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    EXPECT_TRUE(area.boundary().empty());
 }
 
 TEST(SendArea, TooManyRowsForTheDevice) {

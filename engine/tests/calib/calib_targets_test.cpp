@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace engine;
@@ -123,6 +124,30 @@ TEST(WidenUserArea, MarginFactors) {
     p.area_factor_top = 1.5f;
     p.area_factor_bottom = 0.9f;
     EXPECT_EQ(WidenUserArea({100, 50, 1100, 850}, p), (PixelRect{0, -150, 1150, 810}));
+}
+
+TEST(CalibProfileValues, AbsurdMarginsAreHeldAtTheEndsOfTheRange) {
+    // Factors and margins come from the device's profile file: huge ones saturate, they never overflow.
+    constexpr int MIN = std::numeric_limits<int>::min(), MAX = std::numeric_limits<int>::max();
+    CalibParams p;
+    p.area_factor_left = p.area_factor_top = p.area_factor_right = p.area_factor_bottom = 1e30f;
+    EXPECT_EQ(WidenUserArea({100, 50, 1100, 850}, p), (PixelRect{100 - MAX, 50 - MAX, MAX, MAX}));
+    EXPECT_EQ(WidenUserArea({MIN, MIN, MAX, MAX}, p), (PixelRect{MIN, MIN, MAX, MAX}));
+
+    const MonitorInfo one[] = {{{0, 0, 1920, 1080}, true}};
+    for (float margin : {1e30f, -1e30f}) {
+        SCOPED_TRACE(margin);
+        p.target_margin_x = p.target_margin_y = margin;
+        const CalibTargets t = MakeTargets(CalibLayout::Rows, 0, EnumMonitorRects(one), {3, 3}, p);
+        ASSERT_EQ(t.count, 9);
+        // The first column sits at the (saturated) margin, the last one the margin short of the width.
+        EXPECT_EQ(t.points[0].x, margin > 0 ? MAX : MIN);
+        EXPECT_EQ(t.points[2].x, margin > 0 ? 1920 - static_cast<long long>(MAX) : MAX);
+        CCalibMapper mapper;
+        std::array<CalibPoint, 9> samples{};
+        for (int i = 0; i < 9; ++i) samples[i] = {float(100 + 300 * (i % 3)), float(100 + 200 * (i / 3))};
+        EXPECT_EQ(mapper.BuildRows(samples, t.list()), 0);  // such targets make no grid
+    }
 }
 
 TEST(IsRomPointListValid, Table) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/tests/output/output_fixture.h"
@@ -69,6 +70,20 @@ TEST(MouseOutput, HoldingStillRightClicks) {
     EXPECT_EQ(e[6].flags, MOVE);
 }
 
+TEST(MouseOutput, AHoldBoxAsWideAsTheProfileAllowsStillRightClicks) {
+    Rig rig;
+    DeviceProfileValues v = rig.profile.values();
+    v.click_box_px = std::numeric_limits<int>::max();  // field 26, outside input
+    rig.profile.set_values(v);
+    rig.device->OnSinglePoint(400, 300, PRESENT);
+    rig.clock.advance(800);
+    rig.device->OnSinglePoint(700, 500, PRESENT);  // still inside a box that wide
+    const std::vector<Ev> e = events(rig);
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[3].flags, RDOWN);
+    EXPECT_EQ(e[4].flags, RUP);
+}
+
 TEST(MouseOutput, LeavingTheHoldBoxCancelsTheRightClick) {
     Rig rig;
     rig.device->OnSinglePoint(400, 300, PRESENT);
@@ -132,6 +147,19 @@ TEST(MouseOutput, AlignmentWindowTakesTheMousePoints) {
     EXPECT_EQ(rig.align_posts(),
               (std::vector<Posted>{
                   {WM_ALIGN_POINT, p, MOVE}, {WM_ALIGN_POINT, p, LDOWN}, {WM_ALIGN_POINT, p, LUP}}));
+
+    // A pen that pressed the button before the alignment began: the button is let go once, where it was
+    // pressed, and the points go on to the alignment only.
+    rig.device->SetAlignWindow(platform::NO_WINDOW);
+    rig.clear();
+    rig.device->OnSinglePoint(400, 300, PRESENT);
+    rig.device->SetAlignWindow(rig.align_id);
+    rig.device->OnSinglePoint(410, 300, PRESENT);
+    rig.device->OnSinglePoint(420, 300, PRESENT);
+    rig.device->OnSinglePoint(420, 300, UP);
+    EXPECT_EQ(events(rig),
+              (std::vector<Ev>{at(rig, 400, 300, MOVE), at(rig, 400, 300, LDOWN), at(rig, 400, 300, LUP)}));
+    EXPECT_EQ(rig.align_posts().size(), 3u);
 }
 
 TEST(ClassListRule, TheWindowInFrontChoosesMouseOrTouch) {

@@ -108,6 +108,28 @@ TEST_F(DialogFixture, AButtonPressCountsWhereverItIsLetGo) {
     EXPECT_EQ(m_host.ran_out(), 1);
 }
 
+TEST_F(DialogFixture, WhileAButtonIsHeldTheOtherDoesNotLightUp) {
+    ASSERT_EQ(start(), 1);
+    dlg_msg_class dialog;
+    ASSERT_EQ(dialog.setup(window(), DLG_MSG_EXIT), 1);
+    app_common_button_move* no = dialog.button(1);
+    ASSERT_NE(no, nullptr);
+    int held_over_no = -1, free_over_no = -1;
+    m_host.add_script(
+        {Host::mouse(wb::WM_LBUTTONDOWN, YES_X, BUTTON_Y), Host::mouse(wb::WM_MOUSEMOVE, NO_X, BUTTON_Y),
+         Host::act([&] { held_over_no = no->state(); }), Host::mouse(wb::WM_LBUTTONUP, NO_X, BUTTON_Y)});
+    // The release answers for the button pressed, so only that one may look active meanwhile.
+    EXPECT_EQ(app_dlg_run(dialog, window()), 1);
+    EXPECT_EQ(held_over_no, 0);
+    dlg_msg_class again;
+    ASSERT_EQ(again.setup(window(), DLG_MSG_EXIT), 1);
+    m_host.add_script({Host::mouse(wb::WM_MOUSEMOVE, NO_X, BUTTON_Y),
+                       Host::act([&] { free_over_no = again.button(1)->state(); }),
+                       Host::key(wb::vk::ESCAPE)});
+    EXPECT_EQ(app_dlg_run(again, window()), 0);
+    EXPECT_EQ(free_over_no, 1);
+}
+
 TEST_F(DialogFixture, CaptionButtonsHoverInAndOutOnTheTimer) {
     ASSERT_EQ(start(), 1);
     dlg_msg_class dialog;
