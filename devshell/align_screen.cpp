@@ -131,7 +131,7 @@ void CAlignScreenDlg::on_align_point(int x, int y, int event) {
 }
 
 void CAlignScreenDlg::OnLButtonUp(int x, int y) {
-    take_sample(x, y);
+    if (m_clicks_take_samples) take_sample(x, y);
 }
 
 void CAlignScreenDlg::OnRButtonUp() {

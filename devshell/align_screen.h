@@ -64,6 +64,8 @@ public:
     void OnInitDialog();
     void on_message(const platform::Message& m) override;
     void OnLButtonUp(int x, int y);  // client coordinates
+    // Off while a device is there: its samples are device units, which a click position is not.
+    void set_clicks_take_samples(bool on) { m_clicks_take_samples = on; }
     void OnRButtonUp();
     void OnEscape();
 
@@ -96,6 +98,7 @@ private:
     float m_step_x = 0, m_step_y = 0;
     bool m_blink_frame = false;
     int m_filter_count = 0;
+    bool m_clicks_take_samples = true;
     engine::PixelPoint m_second;
     AlignScene m_scene;
     int m_result = 0;

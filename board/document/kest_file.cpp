@@ -73,13 +73,6 @@ void kest_file::new_document() {
 
 int kest_file::open(const char* path) {
     if (!m_live) return 0;
-    // Without a writer the board could not have been saved before the open, so the file is tried on a
-    // list of its own first: a corrupt document or picture then changes nothing.
-    if (!m_setup.writer) {
-        kest_file_data trial(nullptr, m_setup.screen_width, m_setup.screen_height);
-        trial.set_codecs(m_setup.codecs);
-        if (trial.open_file(path) != 1) return 0;
-    }
     check_selection();
     m_undo = std::make_unique<undo_manager>(m_setup.undo_total_limit, m_setup.undo_capacity);
     // A file that does not exist or does not load leaves the pages as they were, and with them their

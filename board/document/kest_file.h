@@ -25,8 +25,7 @@ struct document_setup {
     // The undo store's budget: steps kept over all pages, and per page.
     int undo_total_limit = UNDO_TOTAL_LIMIT;
     int undo_capacity = UNDO_RING_CAPACITY;
-    // False in a program without document writer and picture export: saving does nothing, and a file
-    // that does not open leaves the board as it was (it was never kept anywhere else).
+    // False in a program without document writer and picture export: saving does nothing.
     bool writer = true;
 };
 

@@ -166,6 +166,7 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     dialog.set_window(window);
     forward.target = &dialog;
     QtAlignmentUi alignment_ui(loop, dialog);
+    alignment_ui.device_present = [&prep] { return prep.IsDevicePresent(); };
     if (simulated)
         alignment_ui.click_as_touch = [simulated](int x, int y) {
             return touch_simulated_device(*simulated, x, y);

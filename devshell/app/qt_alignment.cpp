@@ -61,6 +61,7 @@ int QtAlignmentUi::run_window(const std::vector<engine::PixelPoint>& targets, co
     CAlignScreenDlg dlg(m_loop, canvas, targets, area);
     const platform::WindowId id = m_loop.add_window(dlg);
     dlg.set_window(id);
+    dlg.set_clicks_take_samples(!(device_present && device_present()));
 
     platform::qt::AlignPictures pictures{m_dialog.resource("alignscreen.bmp").string(),
                                          m_dialog.resource("AnchorPen.bmp").string(),

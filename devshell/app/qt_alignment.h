@@ -19,6 +19,8 @@ public:
     // When set, a left click at a screen position is handed to it first; true means the device reports
     // the touch itself (the simulated device), so the click is no sample of its own.
     std::function<bool(int, int)> click_as_touch;
+    // Whether a device is there to give the samples; a click is then no sample.
+    std::function<bool()> device_present;
 
 private:
     platform::qt::QtMessageLoop& m_loop;

@@ -29,6 +29,13 @@ sleep 0.5
 import -window root "$shots/touchhost-menu.png"
 colours="$(convert "$shots/touchhost-menu.png" -format %c histogram:info:-)"
 grep -qi '#3B98D3' <<<"$colours" || fail "the hovered item is not drawn in the selection colour"
+# Only the text area, from 26 pixels right of the 20-pixel strip, is filled; the icon keeps the menu's
+# face, and the icon itself stands 5 pixels right of the strip.
+pixel() { convert "$shots/touchhost-menu.png" -format "%[hex:p{$1,$2}]" info:; }
+row=$((my + mh * 4 / 9 + 6))
+[ "$(pixel $((mx + 46)) "$row")" = 3B98D3 ] || fail "the text area does not start 26 pixels right of the strip"
+[ "$(pixel $((mx + 44)) "$row")" != 3B98D3 ] || fail "the selection fill covers the icon"
+[ "$(pixel $((mx + 22)) "$row")" != 3B98D3 ] || fail "the selection fill covers the icon"
 
 # Exit is the last item.
 xdotool mousemove $((mx + mw / 2)) $((my + mh - 8)) click 1

@@ -104,6 +104,20 @@ TEST(AlignScreen, NineClicksTakeNineSamplesAndEndTheWindow) {
     }
 }
 
+TEST(AlignScreen, WithADeviceOnlyTouchesAreSamples) {
+    AlignRig rig;
+    rig.dlg.set_clicks_take_samples(false);
+    rig.settle();
+    rig.dlg.OnLButtonUp(100, 80);  // a click position is no device point
+    EXPECT_EQ(rig.dlg.current(), 0);
+    rig.touch(300, 200);
+    EXPECT_EQ(rig.dlg.current(), 1);
+    EXPECT_EQ(rig.dlg.samples()[0].x, 300);
+    rig.settle();
+    rig.dlg.OnRButtonUp();  // the right button still steps back
+    EXPECT_EQ(rig.dlg.current(), 0);
+}
+
 TEST(AlignScreen, SteadyTouchIsTakenAndAnUnsteadyOneStepsBack) {
     AlignRig rig;
     rig.settle();

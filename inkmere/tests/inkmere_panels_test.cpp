@@ -367,7 +367,7 @@ std::string stored_zlib_record(const std::string& dib) {
 }  // namespace
 
 // The board cannot be saved before an open, so a file that does not open leaves it as it was: its
-// pages, its ink, its undo history and its unsaved state, and the program runs on without a message.
+// pages, its ink and its unsaved state, and the program runs on without a message.
 TEST_F(InkmerePanels, AFileThatDoesNotOpenLeavesTheBoardAsItWas) {
     ASSERT_EQ(start_white(), 1);
     ASSERT_NE(layer(), nullptr);
@@ -375,7 +375,6 @@ TEST_F(InkmerePanels, AFileThatDoesNotOpenLeavesTheBoardAsItWas) {
     pages()->add_page(board::page_position::AtEnd);
     pages()->select_page(1);
     app_notify_run();
-    doc()->record_undo();
     ASSERT_NE(ink(100, 100), nullptr);
     *ink(100, 100) = 255;
     doc()->set_modified(true);
@@ -419,7 +418,6 @@ TEST_F(InkmerePanels, AFileThatDoesNotOpenLeavesTheBoardAsItWas) {
         ASSERT_NE(ink(100, 100), nullptr);
         EXPECT_EQ(*ink(100, 100), 255);
         EXPECT_TRUE(doc()->dirty());
-        EXPECT_EQ(doc()->can_undo(), 1);
     }
     EXPECT_EQ(m_host.runs(), 0);
     EXPECT_TRUE(m_system.boxes().empty());

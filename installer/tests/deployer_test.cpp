@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,39 @@ TEST(Deployer, WithoutTheDriverFolderEndsWithACodeAndALine) {
     const std::string text = read_text(log);
     EXPECT_NE(text.find("bit System"), std::string::npos);
     EXPECT_NE(text.find("The Return Error Code:3"), std::string::npos);
+}
+
+// The dialog is never seen, so a display that does not answer (a stale DISPLAY of a closed session)
+// does not keep the script from being started.
+TEST(Deployer, StartsTheScriptWhenTheDisplayDoesNotAnswer) {
+    const fs::path d = fresh_dir("dead display");
+    fs::copy_file(stage_dir() / "Deployer", d / "Deployer");
+    for (const char* arch : {"x32", "x64"})
+        write_text(d / "driver" / arch / "Install driver.sh", "echo > started\n");
+    // A display number that no server holds.
+    char name[32] = ":990";
+    for (int n = 990; n > 900; --n) {
+        char socket[64], lock[64];
+        std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
+        std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
+        std::snprintf(name, sizeof name, ":%d", n);
+        if (!fs::exists(socket) && !fs::exists(lock)) break;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* platform_name = std::getenv("QT_QPA_PLATFORM");
+    const std::string saved_display = display ? display : "",
+                      saved_platform = platform_name ? platform_name : "";
+    setenv("DISPLAY", name, 1);
+    unsetenv("QT_QPA_PLATFORM");
+    const int code = platform::installer::run_and_wait({(d / "Deployer").string()}, d);
+    if (display)
+        setenv("DISPLAY", saved_display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    if (platform_name) setenv("QT_QPA_PLATFORM", saved_platform.c_str(), 1);
+    EXPECT_EQ(code, 0);
+    const std::string arch = platform::installer::os_is_64bit() ? "x64" : "x32";
+    EXPECT_TRUE(wait_for_file(d / "driver" / arch / "started", 10));
 }
 
 TEST(DriverScript, IsValidShellAndInstallsBelowAGivenRoot) {

@@ -24,30 +24,66 @@ namespace {
 constexpr int STRIP_WIDTH_PX = 20;
 constexpr int TEXT_INDENT_PX = 26;
 constexpr int MIN_ITEM_HEIGHT_PX = 17;
+constexpr int ICON_LEFT_PX = 5;
+constexpr int ICON_TOP_PX = 2;
+constexpr int ICON_PX = 16;
+constexpr int TEXT_INSET_PX = 2;
+constexpr QRgb SELECTED_FILL = qRgb(0x3B, 0x98, 0xD3);
 
 QString plain(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The side strip is drawn at the bottom left, white above it when the menu is taller than the bitmap.
+// The menu draws its own items: the icon 5 pixels right of the strip and 2 below the item's top, the text
+// area from 26 pixels right of the strip (filled with the selection colour and written in white for the
+// item under the pointer, whose icon gets a raised frame), separators as an etched line along the item's
+// top from 2 pixels right of the strip. The side strip is drawn at the bottom left, white above it when
+// the menu is taller than the bitmap. The style sheet only sizes the items.
 class StripMenu final : public QMenu {
 public:
     explicit StripMenu(QPixmap strip) : m_strip(std::move(strip)) {
-        setStyleSheet(
-            QStringLiteral(
-                "QMenu { background: palette(button); padding-left: %1px; }"
-                "QMenu::item { color: palette(button-text); padding: 2px 8px 2px %2px; min-height: %3px; }"
-                "QMenu::item:selected { background: #3B98D3; color: white; }"
-                "QMenu::separator { height: 1px; margin: 3px 0 3px 2px; background: palette(mid); }")
-                .arg(STRIP_WIDTH_PX)
-                .arg(TEXT_INDENT_PX)
-                .arg(MIN_ITEM_HEIGHT_PX));
+        setStyleSheet(QStringLiteral("QMenu { padding-left: %1px; }"
+                                     "QMenu::item { padding: 2px 8px 2px %2px; min-height: %3px; }"
+                                     "QMenu::separator { height: 1px; margin: 3px 0 3px 2px; }")
+                          .arg(STRIP_WIDTH_PX)
+                          .arg(TEXT_INDENT_PX)
+                          .arg(MIN_ITEM_HEIGHT_PX));
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QMenu::paintEvent(event);
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        const QPalette& pal = palette();
+        p.fillRect(rect(), pal.color(QPalette::Button));
+        for (QAction* action : actions()) {
+            const QRect r = actionGeometry(action);
+            if (r.isEmpty() || !action->isVisible()) continue;
+            if (action->isSeparator()) {
+                p.setPen(pal.color(QPalette::Mid));
+                p.drawLine(STRIP_WIDTH_PX + 2, r.top(), r.right(), r.top());
+                p.setPen(pal.color(QPalette::Light));
+                p.drawLine(STRIP_WIDTH_PX + 2, r.top() + 1, r.right(), r.top() + 1);
+                continue;
+            }
+            const bool selected = action == activeAction() && action->isEnabled();
+            const QRect icon(STRIP_WIDTH_PX + ICON_LEFT_PX, r.top() + ICON_TOP_PX, ICON_PX, ICON_PX);
+            if (!action->icon().isNull()) action->icon().paint(&p, icon);
+            if (selected) {
+                const QRect frame = icon.adjusted(-1, -1, 0, 0);
+                p.setPen(pal.color(QPalette::Light));
+                p.drawLine(frame.topLeft(), frame.topRight());
+                p.drawLine(frame.topLeft(), frame.bottomLeft());
+                p.setPen(pal.color(QPalette::Shadow));
+                p.drawLine(frame.bottomLeft(), frame.bottomRight());
+                p.drawLine(frame.topRight(), frame.bottomRight());
+            }
+            const QRect area(STRIP_WIDTH_PX + TEXT_INDENT_PX, r.top(),
+                             r.right() - STRIP_WIDTH_PX - TEXT_INDENT_PX + 1, r.height());
+            if (selected) p.fillRect(area, QColor(SELECTED_FILL));
+            p.setPen(selected ? QColor(Qt::white) : pal.color(QPalette::ButtonText));
+            p.drawText(area.adjusted(TEXT_INSET_PX, 0, 0, 0),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, action->text());
+        }
         p.fillRect(0, 0, STRIP_WIDTH_PX, height(), Qt::white);
         if (!m_strip.isNull()) p.drawPixmap(0, height() - m_strip.height(), m_strip);
     }
@@ -137,7 +173,7 @@ int SystemTray::popup_menu(const std::vector<TrayMenuEntry>& entries, int width,
     }
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const int least = widest + STRIP_WIDTH_PX + TEXT_INDENT_PX + 8 + 16;
+    const int least = widest + STRIP_WIDTH_PX + TEXT_INDENT_PX + TEXT_INSET_PX + 8;
     const int most = screen ? screen->geometry().width() : 4096;
     menu.setFixedWidth(std::clamp(std::max(width, least), 0, std::max(most, 1)));
     const QAction* chosen = menu.exec(QCursor::pos());

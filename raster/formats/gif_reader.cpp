@@ -1,5 +1,6 @@
 // GIF: only the first frame is used, laid on a white canvas of the logical screen size. Transparency is
 // by colour value: every pixel whose palette colour equals that of the transparent index is transparent.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -205,7 +206,16 @@ packed_dib* img_read_gif(const char* path, packed_dib** alpha) {
         dib_free(picture);
         return nullptr;
     }
-    const bool ok = decode_lzw(in, std::uint64_t(w) * h, [&](std::uint64_t i, std::uint8_t index) {
+    // Decoding ends with the last pixel that can land on the canvas: a frame far larger than the screen
+    // would otherwise cost the time of every pixel it claims, all of them thrown away.
+    std::uint64_t visible = 0;
+    if (left < screen_w && top < screen_h) {
+        // Some stored row is row 0 of the frame, which is visible, so the walk stops.
+        int last_row = h - 1;
+        while (top + row_of[std::size_t(last_row)] >= screen_h) --last_row;
+        visible = std::uint64_t(last_row) * w + std::uint64_t(std::min<int>(w, screen_w - left));
+    }
+    const bool ok = decode_lzw(in, visible, [&](std::uint64_t i, std::uint8_t index) {
         if (!draw) return;
         const int cx = left + int(i % w), cy = top + row_of[std::size_t(i / w)];
         if (cx >= screen_w || cy >= screen_h) return;

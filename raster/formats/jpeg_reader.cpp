@@ -18,6 +18,12 @@
 namespace raster {
 namespace {
 
+// A 24-bit DIB of this size can be made.
+bool jpeg_size_fits(JDIMENSION w, JDIMENSION h) {
+    if (w == 0 || h == 0 || w > JDIMENSION(DIB_MAX_SIDE_PX) || h > JDIMENSION(DIB_MAX_SIDE_PX)) return false;
+    return DIB_HEADER_SIZE + dib_layout_stride(w, 24) * std::int64_t(h) <= DIB_MAX_BLOCK_BYTES;
+}
+
 struct Decode {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
@@ -37,6 +43,9 @@ bool decode_jpeg(std::FILE* f, Decode& d, std::uint8_t*& block, int& width, int&
     // The default output of a three-component file is RGB; grey and four-component files are refused
     // before asking for B,G,R, which would otherwise expand grey to colour.
     if (d.cinfo.num_components != 3 || d.cinfo.out_color_space != JCS_RGB) return false;
+    // The stated size is checked before decompression starts: for a progressive file the library
+    // would first make and fill a buffer of the whole picture, gigabytes for a header of a few bytes.
+    if (!jpeg_size_fits(d.cinfo.image_width, d.cinfo.image_height)) return false;
 #ifdef JCS_EXTENSIONS
     d.cinfo.out_color_space = JCS_EXT_BGR;
     const bool swap = false;
@@ -45,12 +54,11 @@ bool decode_jpeg(std::FILE* f, Decode& d, std::uint8_t*& block, int& width, int&
 #endif
     jpeg_start_decompress(&d.cinfo);
     if (d.cinfo.output_components != 3) return false;
+    if (!jpeg_size_fits(d.cinfo.output_width, d.cinfo.output_height)) return false;
     width = int(d.cinfo.output_width);
     height = int(d.cinfo.output_height);
-    if (width <= 0 || height <= 0 || width > DIB_MAX_SIDE_PX || height > DIB_MAX_SIDE_PX) return false;
     const std::int64_t stride = dib_layout_stride(width, 24);
     const std::int64_t total = DIB_HEADER_SIZE + stride * height;
-    if (total > DIB_MAX_BLOCK_BYTES) return false;
     block = static_cast<std::uint8_t*>(dib_mem_alloc(std::size_t(total)));
     if (!block) return false;
     std::uint8_t* rows = block + DIB_HEADER_SIZE;

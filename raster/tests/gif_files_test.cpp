@@ -285,6 +285,23 @@ TEST(GifReader, PutsInterlacedRowsInPlaceAndUsesTheLocalTable) {
         EXPECT_EQ(dib_get_pixel(d.get(), 1, y), rgb(std::uint8_t(10 * (y % 4 + 1)), 0, 0)) << y;
 }
 
+TEST(GifReader, StopsDecodingAfterTheLastPixelOnTheCanvas) {
+    // A 2 x 4 frame on a 2 x 2 screen: codes clear, 0, 1, 2, 3 fill the visible rows; the next code
+    // (15) names no string yet. Only what can reach the canvas is decoded, so the picture stands.
+    std::string gif("GIF89a\x02\0\x02\0\x81\0\0", 13);
+    for (const GifColorType& c : PALETTE) gif += std::string{char(c.Red), char(c.Green), char(c.Blue)};
+    gif += std::string(",\0\0\0\0\x02\0\x04\0\0\x02\x03\x44\x34\x5f\0;", 18);
+    Dib d = read_gif_bytes(gif);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(dib_get_pixel(d.get(), 0, 0), rgb(255, 0, 0));
+    EXPECT_EQ(dib_get_pixel(d.get(), 1, 0), rgb(0, 255, 0));
+    EXPECT_EQ(dib_get_pixel(d.get(), 0, 1), rgb(0, 0, 255));
+    EXPECT_EQ(dib_get_pixel(d.get(), 1, 1), rgb(9, 9, 9));
+    // The same bad code within the screen still refuses the file.
+    gif[8] = 4;  // screen height 4
+    EXPECT_EQ(read_gif_bytes(gif), nullptr);
+}
+
 TEST(GifReader, ReadsWhatOurWriterWrites) {
     Dib page(dib_create(300, 40, true, rgb(255, 255, 255)));
     RECT band{0, 10, 300, 20};

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -259,6 +263,33 @@ TEST(JpegFiles, GreyAndBrokenFilesGiveNull) {
     EXPECT_EQ(g_dib_live_blocks, live);
     fx::save(fx::path("whole.jpg"), bytes);
     EXPECT_TRUE(load(fx::path("whole.jpg")));
+}
+
+TEST(JpegFiles, AHugeStatedSizeIsRefusedBeforeDecoding) {
+    // A progressive file of a few hundred bytes whose frame header claims 32767 x 16000: the library
+    // would first build a 3 GB buffer of the whole picture. Read in a child process, whose peak memory
+    // shows whether that happened.
+    std::string pixels;
+    for (int i = 0; i < 16 * 16; ++i) pixels += rgb_row({rgb(std::uint8_t(i), 40, 200)});
+    const std::string p = fx::path("prog.jpg");
+    ASSERT_TRUE(fx::jpeg(p, 16, 16, 3, pixels, true));
+    ASSERT_TRUE(load(p));
+    std::string bytes = fx::load(p);
+    const std::size_t sof = bytes.find("\xff\xc2");
+    ASSERT_NE(sof, std::string::npos);
+    bytes[sof + 5] = char(16000 >> 8), bytes[sof + 6] = char(16000 & 0xFF);  // height
+    bytes[sof + 7] = char(0x7F), bytes[sof + 8] = char(0xFF);                // width 32767
+    const std::string huge = fx::path("huge_prog.jpg");
+    fx::save(huge, bytes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(img_load_file(huge.c_str()) == nullptr ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);       // null
+    EXPECT_LT(usage.ru_maxrss, 512 * 1024);  // KiB: far below the 3 GB buffer
 }
 
 TEST(PngReader, ReadsThePixelDepthsItKnows) {

@@ -93,7 +93,8 @@ inline bool png(const std::string& p, int w, int h, int colour_type, int bit_dep
 }
 
 // A JPEG through libjpeg from top-down rows in the library's own order (R,G,B or grey).
-inline bool jpeg(const std::string& p, int w, int h, int components, const std::string& pixels) {
+inline bool jpeg(const std::string& p, int w, int h, int components, const std::string& pixels,
+                 bool progressive = false) {
     std::FILE* f = std::fopen(p.c_str(), "wb");
     if (!f) return false;
     jpeg_compress_struct c;
@@ -107,6 +108,7 @@ inline bool jpeg(const std::string& p, int w, int h, int components, const std::
     c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<char*>(pixels.data())) +

@@ -182,15 +182,16 @@ int kest_hotspot::set_hint(const char* text, wb::Window* window, int source, int
     const int w = app_text_width(m_text, font) + 10, h = app_text_height(m_text, font) + 8;
     raster::packed_dib* b = raster::dib_create(w, h, true, KEST_HINT_BACK);
     if (!b) return 1;
-    // Frame, then the bevel: light along the top and left, dark along the right and bottom.
+    // Frame, then the bevel of two-pixel pens centred on the edges: light along the top and left (its
+    // outer half falls outside), dark over the last two columns and rows.
     fill(b, 0, 0, w, 1, 0x000000);
     fill(b, 0, h - 1, w, h, 0x000000);
     fill(b, 0, 0, 1, h, 0x000000);
     fill(b, w - 1, 0, w, h, 0x000000);
     fill(b, 0, 0, w, 1, 0xFFFFFF);
     fill(b, 0, 0, 1, h, 0xFFFFFF);
-    fill(b, w - 1, 0, w, h, 0x000000);
-    fill(b, 0, h - 1, w, h, 0x000000);
+    fill(b, w - 2, 0, w, h, 0x000000);
+    fill(b, 0, h - 2, w, h, 0x000000);
     if (wb::System* system = app_system()) {
         const wb::MutableRows rows{w, h, raster::dib_stride(b), raster::dib_bits(b)};
         const wb::FontSpec f = font ? *font : wb::FontSpec{};

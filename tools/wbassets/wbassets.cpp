@@ -169,7 +169,7 @@ raster::COLORREF hue(std::size_t seed) {
 
 // One frame of a button: normal, hover steps, pressed or disabled, so that a screenshot tells them apart.
 void draw_button_frame(packed_dib* pic, packed_dib* mask, int x0, int w, int h, int j, int per_look, int look,
-                       std::size_t seed, bool dots) {
+                       std::size_t seed, bool dots, bool with_glyph = true) {
     enum { Normal, Hover, Pressed, Disabled } kind = Normal;
     if (per_look == 2)
         kind = j == 1 ? Pressed : Normal;
@@ -194,7 +194,7 @@ void draw_button_frame(packed_dib* pic, packed_dib* mask, int x0, int w, int h, 
             const int dx = x - gx, dy = y - gy;
             const bool in_glyph =
                 look == 0 ? dx * dx + dy * dy <= gr * gr : (std::abs(dx) <= gr && std::abs(dy) <= gr);
-            if (inside && !edge && in_glyph) c = glyph;
+            if (inside && !edge && in_glyph && with_glyph) c = glyph;
             put(pic, x0 + x, y, inside ? c : raster::rgb(255, 255, 255));
             if (mask) put(mask, x0 + x, y, inside ? 255 : 0);
         }
@@ -236,9 +236,11 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
         case wbassets::SkinStyle::Button: {
             const int per_look = e.frames / std::max(1, e.looks);
             const bool dots = e.frames == 7;
+            // The program writes its caption into the dialog caption strip: no glyph under the text.
+            const bool caption = std::string(e.picture) == "Rdlg\\msg\\but.jpg";
             for (int i = 0; i < e.frames; ++i)
                 draw_button_frame(pic, mask, i * e.frame_width, e.frame_width, h, i % per_look, per_look,
-                                  i / per_look, seed, dots);
+                                  i / per_look, seed, dots, !caption);
             break;
         }
         case wbassets::SkinStyle::Thumb:

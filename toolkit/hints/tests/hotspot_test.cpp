@@ -148,8 +148,11 @@ TEST_F(HotspotTest, StylesAndTheBevel) {
     ASSERT_NE(b, nullptr);
     const int w = raster::dib_width(b), h = raster::dib_height(b);
     EXPECT_EQ(at(b, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(at(b, 1, 1), KEST_HINT_BACK);
     EXPECT_EQ(at(b, w - 1, h - 1), 0x000000u);
-    EXPECT_EQ(at(b, w - 2, h - 2), KEST_HINT_BACK);
+    EXPECT_EQ(at(b, w - 2, h / 2), 0x000000u);  // the dark pen is two pixels wide
+    EXPECT_EQ(at(b, w / 2, h - 2), 0x000000u);
+    EXPECT_EQ(at(b, w - 3, h - 3), KEST_HINT_BACK);
     EXPECT_EQ(at(b, 5, 4), 0x808080u);  // dimmed text (the fake fonts fill each character cell)
     // The same text without regard to case and the same style: no change.
     g_scripted.key = "OWN WORDS";
@@ -177,7 +180,7 @@ TEST_F(HotspotTest, OnlyItsOwnPainterPaintsIt) {
     EXPECT_EQ(at(target, r.left + 2, r.top + 2), 0x000000u);
     app_set().hints = 1;
     bubble().paint(target, 0, KEST_PANEL_LAYER, nullptr);
-    EXPECT_EQ(at(target, r.left + r.width() - 2, r.top + 2), KEST_HINT_BACK);
+    EXPECT_EQ(at(target, r.left + r.width() - 3, r.top + 2), KEST_HINT_BACK);
     raster::dib_free(target);
     // A press hides it.
     deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(640, 400));
