@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#ifdef PLATFORM_QT_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#endif
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHash>
@@ -92,6 +96,21 @@ private:
     QPixmap m_strip;
 };
 
+// Whether Qt hands tray icons and their messages to the session bus (a status-notifier watcher is there)
+// rather than embedding the icon in an XEmbed tray and drawing the balloon itself. Qt decides this once.
+bool notifications_by_bus() {
+#ifdef PLATFORM_QT_DBUS
+    static const bool by_bus = [] {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.isConnected() && bus.interface() &&
+               bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+    }();
+    return by_bus;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 struct SystemTray::Impl {
@@ -137,9 +156,11 @@ void SystemTray::set_tip(const std::u16string& tip) {
 
 void SystemTray::balloon(const std::u16string& text, TrayBalloon kind, int timeout_ms) {
     if (text.empty()) return;
-    // Notification servers may render markup, so the text goes escaped.
+    // Qt's own balloon shows the text as it stands; a notification server, which takes the message where
+    // the session bus has a tray service, may render markup, so there the text goes escaped.
+    const QString body = notifications_by_bus() ? plain(text).toHtmlEscaped() : plain(text);
     m->icon.showMessage(
-        QString(), plain(text).toHtmlEscaped(),
+        QString(), body,
         kind == TrayBalloon::Warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information, timeout_ms);
 }
 

@@ -125,6 +125,10 @@ packed_dib* pack_read_run_record(std::FILE* f) {
     if (!dib) return nullptr;
     const int bpp = is24 ? 3 : 1;
     std::uint32_t runs = 0;
+    // Runs cover each pixel once, so together they paint at most the picture: more is a record made to
+    // repaint the same rows over and over (each 9-byte run may write 196 KB).
+    const std::uint64_t area = std::uint64_t(width) * height;
+    std::uint64_t painted = 0;
     for (;;) {
         std::uint16_t y = 0;
         if (!io::read_u16(f, y)) return nullptr;
@@ -139,6 +143,8 @@ packed_dib* pack_read_run_record(std::FILE* f) {
             return nullptr;
         // A run starts inside its row, even an empty one: no writer puts one anywhere else.
         if (y >= height || x >= width || std::uint32_t(x) + length > width) return nullptr;
+        painted += length;
+        if (painted > area) return nullptr;
         std::uint8_t* p = dib_pixel_ptr(dib.get(), x, y);
         if (bpp == 1 || (colour[0] == colour[1] && colour[1] == colour[2])) {
             std::memset(p, colour[0], std::size_t(length) * bpp);

@@ -186,6 +186,7 @@ TEST(DibRecord, RefusesBrokenRecordsAndLeavesNoBlock) {
         {"run past the row", head + le16(0) + le16(1) + le16(2) + "\x7f" + le16(RUN_LIST_END) + le32(1)},
         {"empty run right of the row",
          head + run + le16(0) + le16(2) + le16(0) + "\x7f" + le16(RUN_LIST_END) + le32(2)},
+        {"runs painting more than the picture", head + run + run + le16(RUN_LIST_END) + le32(2)},
         {"run below the picture", head + le16(1) + le16(0) + le16(1) + "\x7f" + le16(RUN_LIST_END) + le32(1)},
         {"run list cut short", head + run},
         {"zero width", le16(RECORD_RUNS) + le32(0) + le32(0) + le32(1)},

@@ -1,5 +1,6 @@
 // The alignment window and the set-up wizard on a real X display, checked by screenshots: the anchor
-// sits on its target, the pen sprite blinks beside it, and the wizard marks both screen edges.
+// sits on its target, the pen sprite blinks beside it, and the wizard marks both screen edges. The tray's
+// balloon shows its text as it stands.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,14 +9,18 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include "platform/qt/align_window.h"
 #include "platform/qt/setup_wizard.h"
+#include "platform/qt/tray.h"
 
 namespace platform::qt {
 namespace {
@@ -146,6 +151,38 @@ TEST(SetupWizardOnScreen, PageShowsTextsAndEdgeMarks) {
     EXPECT_EQ(red_after, 0);
 }
 
+// Without a tray service on the session bus the balloon is Qt's own, which shows its text as it stands.
+TEST(TrayBalloonOnScreen, TextShowsAsItStands) {
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (trayer.isEmpty()) GTEST_SKIP() << "no trayer to hold the icon";
+    QProcess host;
+    host.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                        QStringLiteral("right")});
+    ASSERT_TRUE(host.waitForStarted());
+    for (int i = 0; i < 50 && !SystemTray::available(); ++i) pump(100);
+    ASSERT_TRUE(SystemTray::available());
+    QTemporaryDir dir;
+    const QString icon = dir.path() + "/icon.png";
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(icon));
+    SystemTray tray([] {});
+    ASSERT_TRUE(tray.show(icon.toStdString()));
+    const std::u16string text = u"Light & dark: 1 < 2, <b>not bold</b>";
+    tray.balloon(text, TrayBalloon::Information, 5000);
+    pump(300);
+    QStringList shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        for (const QLabel* label : w->findChildren<QLabel*>()) shown << label->text();
+    }
+    EXPECT_TRUE(shown.contains(QString::fromStdU16String(text)))
+        << shown.join(QLatin1Char('|')).toStdString();
+    tray.hide();
+    host.terminate();
+    host.waitForFinished();
+}
+
 }  // namespace
 }  // namespace platform::qt
 
@@ -155,6 +192,7 @@ int main(int argc, char** argv) {
         return 77;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // the tray and its balloon on the display, not on a session bus
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
