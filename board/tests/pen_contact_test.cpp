@@ -30,7 +30,7 @@ public:
     float pen_opacity() const override { return 1.0f; }
     void invalidate_client(const raster::RECT*) override {}
     int touch_contacts() const override { return 4; }
-    int primary_contact() const override { return 0; }
+    int primary_contact() const override { return primary; }
     pen_resources resources() const override { return {}; }
     const platform::Clock& clock() const override { return ticks; }
 
@@ -50,6 +50,7 @@ public:
     testing::NotifyRecorder notify;
     kest_file doc;
     platform::ManualClock ticks{100000};
+    int primary = 0;
 };
 
 TEST(PenContacts, SecondFingerInkMarksTheSavedDocumentModified) {
@@ -120,6 +121,42 @@ TEST(PenContacts, AQuickTouchStrokeAfterTheStoreWasEmptiedTakesItsOwnStep) {
         left += raster::dib_get_pixel(host.doc.current_drawing_layer()->alpha, x, 60) > 0;
     EXPECT_EQ(left, 0);
     EXPECT_GT(host.inked(), 0);  // the first stroke stays
+}
+
+}  // namespace
+}  // namespace board
+
+namespace board {
+namespace {
+
+// After a silence or an activation the tracker hands an open stroke's slot to a new finger without an up.
+TEST(PenContacts, ANewFingerOnAnOpenStrokesSlotKeepsThatInkAChange) {
+    struct step {
+        int slot;
+        int primary_after;  // the tracker's primary slot once the new finger is down
+    };
+    for (const step& s : {step{1, 0}, step{0, 0}}) {
+        SCOPED_TRACE(s.slot);
+        contact_host host;
+        host.primary = -1;  // the first finger has lifted
+        pentouch_core pen(host, 1);
+        ASSERT_EQ(pen.activate(), 1);
+        host.doc.set_modified(false);
+        ASSERT_EQ(pen.on_contact(0, s.slot, PEN_CONTACT_DOWN, 10, 80), 1);
+        for (int x = 14; x <= 100; x += 4) pen.on_contact(0, s.slot, PEN_CONTACT_MOVE, x, 80);
+        ASSERT_GT(host.inked(), 50);
+        ASSERT_FALSE(host.doc.dirty());
+        host.ticks.advance(4001);
+        host.primary = s.primary_after;
+        host.notify.posts.clear();
+        pen.on_contact(0, s.slot, PEN_CONTACT_DOWN, 40, 20);
+        EXPECT_TRUE(host.doc.dirty());
+        EXPECT_GE(host.page_posts(), 1);
+        // The new finger is taken away before it draws: the old ink must still count.
+        pen.on_contact(0, s.slot, PEN_CONTACT_LOST, 40, 20);
+        pen.on_notify(NOTIFY_BUTTONS);
+        EXPECT_TRUE(host.doc.dirty());
+    }
 }
 
 }  // namespace

@@ -170,6 +170,9 @@ void pentouch_core::end_contact(int contact) {
 
 int pentouch_core::on_contact(int source, int contact, int type, int x, int y) {
     if (!m_ready || source != 0 || contact < 0 || contact >= PEN_MAX_CONTACTS) return 0;
+    // A down on a slot whose stroke is still open (the tracker forgot its contact after a silence or an
+    // activation) means that finger is gone: its stroke ends as a lift would, so its ink stays a change.
+    if (type == PEN_CONTACT_DOWN) end_contact(contact);
     if (contact == m_host.primary_contact()) {
         // The primary contact draws through the mouse path; here it only opens the undo step.
         if (type == PEN_CONTACT_DOWN && may_start(x, y) && touch_undo_due()) {
@@ -182,7 +185,6 @@ int pentouch_core::on_contact(int source, int contact, int type, int x, int y) {
     switch (type) {
         case PEN_CONTACT_DOWN:
             if (!may_start(x, y)) return 0;
-            m_contact_rect[contact] = {};
             m_engine->select_pen_kind(m_brush_kind, 0);
             m_engine->set_width(m_host.pen_width());
             return m_engine->begin_contact_stroke(contact, layer(), page_x(x, y), page_y(x, y));

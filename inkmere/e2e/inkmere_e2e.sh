@@ -84,8 +84,12 @@ pixel() {  # colour at (x, y) of the screen, as rrggbb
   convert "$work/shot.png" -format "%[hex:u.p{$1,$2}]" info: | tr 'A-F' 'a-f' | cut -c1-6
 }
 wait_for_board() {  # pid
+  local tree
   for _ in $(seq 100); do
-    xwininfo -root -tree | grep -q "$full" && return 0
+    # Read whole: under a window manager the listing is long, and with pipefail an early grep -q
+    # would fail the pipe while the board is there.
+    tree="$(xwininfo -root -tree)"
+    grep -q "$full" <<<"$tree" && return 0
     kill -0 "$1" 2>/dev/null || fail "Inkmere ended at start"
     sleep 0.1
   done
