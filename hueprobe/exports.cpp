@@ -13,6 +13,17 @@ std::mutex& api_mutex() {
     return m;
 }
 
+namespace {
+
+struct StopAtExit {
+    ~StopAtExit() {
+        std::lock_guard lock(api_mutex());
+        process_reader().StopReadData();
+    }
+};
+
+}  // namespace
+
 PenReader& process_reader() {
     static PenReader reader(default_environment());
     return reader;
@@ -36,7 +47,15 @@ HUEPROBE_API int HPRStartReadData(HPRWindow window) {
         return START_NO_DEVICE;
     }
     const auto* target = static_cast<const HueProbeWindow*>(window);
-    return process_reader().StartReadData(target->loop, target->id);
+    const int result = process_reader().StartReadData(target->loop, target->id);
+    if (result == START_READING) {
+        // A program may end without stopping. Static objects go in the reverse order of their making,
+        // and the reader was made before the screen and debug-output state its threads use, so at exit
+        // that state would go first while the threads still run. This guard is made after the state
+        // (a start makes it), so it goes before it, and stops and joins the threads.
+        static StopAtExit stop_at_exit;
+    }
+    return result;
 }
 
 HUEPROBE_API int HPRStopReadData(void) {

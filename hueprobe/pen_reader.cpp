@@ -77,6 +77,9 @@ int PenReader::StartReadData(platform::MessageLoop* loop, platform::WindowId win
     m_loop = loop;
     m_window = window;
     DebugPrint("Start Read and Parse Data Thread\n");
+    // The screen query and the debug output (just used) keep state of their own, made on first use. It
+    // is made here, before the threads, so that a stop arranged after this start runs before it goes.
+    if (m_env.screen) m_env.screen();
     m_read_data = true;
     if (!start_thread(m_reader, ThreadRole::Reader, &PenReader::read_loop)) {
         StopReadData();

@@ -1,6 +1,8 @@
 // Ink of the touch contacts that do not drive the mouse: it must count as a change of the document.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "board/document/kest_file.h"
 #include "board/tests/notify_recorder.h"
 #include "board/tools/pen_tools.h"
@@ -54,23 +56,26 @@ public:
 };
 
 TEST(PenContacts, SecondFingerInkMarksTheSavedDocumentModified) {
-    for (const int end : {int(PEN_CONTACT_UP), int(PEN_CONTACT_LOST), 0}) {
+    constexpr int TOOL_CHANGED = -1;  // another tool is picked while the finger is still down
+    for (const int end : {int(PEN_CONTACT_UP), int(PEN_CONTACT_LOST), 0, TOOL_CHANGED}) {
         SCOPED_TRACE(end);
         contact_host host;
-        pentouch_core pen(host, 1);
-        ASSERT_EQ(pen.activate(), 1);
+        auto pen = std::make_unique<pentouch_core>(host, 1);
+        ASSERT_EQ(pen->activate(), 1);
         host.doc.set_modified(false);  // just saved
         host.notify.posts.clear();
-        pen.on_contact(0, 0, PEN_CONTACT_DOWN, 190, 20);  // on the panel: no mouse stroke
-        ASSERT_EQ(pen.on_contact(0, 1, PEN_CONTACT_DOWN, 10, 80), 1);
+        pen->on_contact(0, 0, PEN_CONTACT_DOWN, 190, 20);  // on the panel: no mouse stroke
+        ASSERT_EQ(pen->on_contact(0, 1, PEN_CONTACT_DOWN, 10, 80), 1);
         for (int x = 14; x <= 100; x += 4) {
             host.ticks.advance(8);
-            pen.on_contact(0, 1, PEN_CONTACT_MOVE, x, 80);
+            pen->on_contact(0, 1, PEN_CONTACT_MOVE, x, 80);
         }
-        if (end)
-            pen.on_contact(0, 1, end, 100, 80);
+        if (end == TOOL_CHANGED)
+            pen.reset();
+        else if (end)
+            pen->on_contact(0, 1, end, 100, 80);
         else
-            pen.on_notify(NOTIFY_BUTTONS);
+            pen->on_notify(NOTIFY_BUTTONS);
         ASSERT_GT(host.inked(), 50);
         EXPECT_TRUE(host.doc.dirty());
         if (end == PEN_CONTACT_UP) {

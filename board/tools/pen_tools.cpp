@@ -74,7 +74,12 @@ void pen_tool_base::record_undo() {
 // ---- Pen for the mouse and touch -------------------------------------------------------------
 
 pentouch_core::~pentouch_core() {
-    if (m_ready) m_host.set_pen_tool_active(false);
+    if (!m_ready) return;
+    m_host.set_pen_tool_active(false);
+    // A tool change while a second finger is still down ends its stroke here: its ink stays a change.
+    kest_file* document = m_host.document();
+    for (const raster::RECT& changed : m_contact_rect)
+        if (!empty(changed) && m_host.started() && document) document->set_modified(true);
 }
 
 int pentouch_core::activate() {

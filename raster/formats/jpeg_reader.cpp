@@ -24,9 +24,18 @@ bool jpeg_size_fits(JDIMENSION w, JDIMENSION h) {
     return DIB_HEADER_SIZE + dib_layout_stride(w, 24) * std::int64_t(h) <= DIB_MAX_BLOCK_BYTES;
 }
 
+// Sound progressive files have a few dozen scans at most. Each scan costs a pass over the whole
+// picture, so a file of repeated scans could keep the reader busy for minutes.
+constexpr int MAX_SCANS = 500;
+
+void limit_scans(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MAX_SCANS) jpeg_error_return(cinfo);
+}
+
 struct Decode {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
+    jpeg_progress_mgr progress;
 };
 
 // Everything libjpeg may jump out of; only plain data is live.
@@ -38,6 +47,8 @@ bool decode_jpeg(std::FILE* f, Decode& d, std::uint8_t*& block, int& width, int&
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.err.created = true;
+    d.progress.progress_monitor = limit_scans;
+    d.cinfo.progress = &d.progress;
     jpeg_stdio_src(&d.cinfo, f);
     jpeg_read_header(&d.cinfo, TRUE);
     // The default output of a three-component file is RGB; grey and four-component files are refused

@@ -292,6 +292,25 @@ TEST(JpegFiles, AHugeStatedSizeIsRefusedBeforeDecoding) {
     EXPECT_LT(usage.ru_maxrss, 512 * 1024);  // KiB: far below the 3 GB buffer
 }
 
+TEST(JpegFiles, AFloodOfScansIsRefused) {
+    // A progressive file whose last scan is repeated 600 times: each copy would be another pass over
+    // the whole picture.
+    std::string pixels;
+    for (int i = 0; i < 16 * 16; ++i) pixels += rgb_row({rgb(std::uint8_t(i), 90, 30)});
+    const std::string p = fx::path("scans.jpg");
+    ASSERT_TRUE(fx::jpeg(p, 16, 16, 3, pixels, true));
+    const std::string bytes = fx::load(p);
+    const std::size_t last = bytes.rfind("\xff\xda");
+    ASSERT_NE(last, std::string::npos);
+    const std::string scan = bytes.substr(last, bytes.size() - 2 - last);
+    std::string flood = bytes.substr(0, bytes.size() - 2);
+    for (int i = 0; i < 600; ++i) flood += scan;
+    flood += "\xff\xd9";
+    fx::save(fx::path("flood.jpg"), flood);
+    EXPECT_TRUE(load(p));
+    EXPECT_EQ(load(fx::path("flood.jpg")), nullptr);
+}
+
 TEST(PngReader, ReadsThePixelDepthsItKnows) {
     const std::vector<png_color> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     ASSERT_TRUE(fx::png(fx::path("pal.png"), 2, 2, PNG_COLOR_TYPE_PALETTE, 8,
