@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 
@@ -150,8 +151,14 @@ bool SystemTray::show(const std::string& icon_path) {
     return true;
 }
 
+std::u16string tray_tip_text(const std::u16string& tip, bool by_bus) {
+    const QString text = plain(tip);
+    if (by_bus || !Qt::mightBeRichText(text)) return tip;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre).toStdU16String();
+}
+
 void SystemTray::set_tip(const std::u16string& tip) {
-    m->icon.setToolTip(plain(tip));
+    m->icon.setToolTip(plain(tray_tip_text(tip, notifications_by_bus())));
 }
 
 void SystemTray::balloon(const std::u16string& text, TrayBalloon kind, int timeout_ms) {

@@ -46,6 +46,10 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+// The tip as it goes to Qt. Qt's own tip (the icon embedded in a tray) takes text that looks like markup
+// as rich text, so such a tip goes converted to show exactly as written; the session bus gets it as is.
+std::u16string tray_tip_text(const std::u16string& tip, bool by_bus);
+
 enum class MessageKind { Information, Critical };
 // A modal message box; `caption` and `text` are plain text.
 void message_box(const std::u16string& caption, const std::u16string& text, MessageKind kind);

@@ -295,12 +295,20 @@ public:
     }
 };
 
-// "*.*" matches names without a dot on this system only as "*".
+// The list shows each description as it stands (the patterns are hidden); the patterns, one or more split
+// by ';', do the filtering. "*.*" matches names without a dot on this system only as "*".
+QString qt_patterns(const std::string& patterns) {
+    QStringList out;
+    for (const QString& p : QString::fromUtf8(patterns.c_str()).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = p.trimmed();
+        if (!trimmed.isEmpty()) out << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
+    }
+    return out.isEmpty() ? QStringLiteral("*") : out.join(QLatin1Char(' '));
+}
+
 QString qt_filter(const FileFilter& f) {
-    const QString pattern = f.pattern == "*.*" ? QStringLiteral("*") : QString::fromUtf8(f.pattern.c_str());
-    const QString description = QString::fromUtf8(f.description.c_str());
-    if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('('))) return description;
-    return description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    return QString::fromUtf8(f.description.c_str()) + QStringLiteral(" (") + qt_patterns(f.pattern) +
+           QLatin1Char(')');
 }
 
 class ChooserDialog final : public QFileDialog {
@@ -308,11 +316,15 @@ public:
     ChooserDialog(QWidget* parent, const FileRequest& request) : QFileDialog(parent), m_request(request) {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setOption(QFileDialog::DontConfirmOverwrite, true);  // asked in accept(), on the final name
+        setOption(QFileDialog::HideNameFilterDetails, true);
         setWindowModality(Qt::ApplicationModal);
         setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!request.title.empty()) setWindowTitle(QString::fromUtf8(request.title.c_str()));
-        for (const FileFilter& f : request.filters) m_filters << qt_filter(f);
+        for (const FileFilter& f : request.filters) {
+            m_filters << qt_filter(f);
+            m_shown << QString::fromUtf8(f.description.c_str()).simplified();
+        }
         setNameFilters(m_filters);
         const int index = request.filter_index;
         if (index >= 1 && index <= m_filters.size()) selectNameFilter(m_filters[index - 1]);
@@ -320,7 +332,12 @@ public:
         if (!request.file_name.empty()) selectFile(QString::fromUtf8(request.file_name.c_str()));
     }
 
-    int filter_index() const { return static_cast<int>(m_filters.indexOf(selectedNameFilter())) + 1; }
+    // With the patterns hidden, some Qt versions give back the shown text rather than the whole filter.
+    int filter_index() const {
+        const QString selected = selectedNameFilter();
+        const qsizetype whole = m_filters.indexOf(selected);
+        return static_cast<int>(whole >= 0 ? whole : m_shown.indexOf(selected)) + 1;
+    }
     const std::string& final_path() const { return m_final; }
 
     void accept() override {
@@ -352,6 +369,7 @@ public:
 private:
     const FileRequest& m_request;
     QStringList m_filters;
+    QStringList m_shown;
     std::string m_final;
 };
 

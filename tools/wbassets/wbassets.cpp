@@ -209,6 +209,14 @@ bool encode(const fs::path& file, const packed_dib* dib) {
     return ok && write_if_changed(file, bytes);
 }
 
+// The darker header strip of a panel. The drawn dialogs write their titles into it, down to y 35 (message)
+// and 43 (colour), so theirs reach a few pixels below that.
+int header_height(const std::string& picture) {
+    if (picture == "Rdlg\\msg\\back.jpg") return 40;
+    if (picture == "Rdlg\\color\\back.jpg") return 48;
+    return 24;
+}
+
 bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t seed) {
     const int w = e.frame_width * e.frames, h = e.height;
     packed_dib* pic = raster::dib_create(w, h, true, 0xFFFFFF);
@@ -218,13 +226,14 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
     switch (e.style) {
         case wbassets::SkinStyle::Panel: {
             const int r = std::min(10, std::min(w, h) / 4);
+            const int header = header_height(e.picture);
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     const bool inside = in_rounded(x, y, w, h, r);
                     const bool edge =
                         inside && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2 ||
                                    !in_rounded(x - 2, y, w, h, r) || !in_rounded(x + 2, y, w, h, r));
-                    raster::COLORREF c = y < 24 ? raster::rgb(176, 196, 216) : raster::rgb(221, 230, 238);
+                    raster::COLORREF c = y < header ? raster::rgb(176, 196, 216) : raster::rgb(221, 230, 238);
                     if (edge) c = raster::rgb(80, 96, 112);
                     put(pic, x, y, inside ? c : raster::rgb(255, 255, 255));
                     if (mask) put(mask, x, y, inside ? 255 : 0);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
 #include <atomic>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/tests/qt_test_app.h"
+#include "platform/qt/tray.h"
 
 namespace platform::qt {
 namespace {
@@ -111,6 +113,21 @@ std::vector<qint64> children_of(qint64 pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     for (qint64 c; in >> c;) out.push_back(c);
     return out;
+}
+
+// A tip Qt would take for markup reads, once Qt renders it, exactly as the language file wrote it.
+TEST(TrayTip, ShowsLanguageTextsAsWritten) {
+    app();
+    for (const std::u16string text : {u"<b>Ready</b>", u"Touch  <i>on</i> &amp; ready", u"<p>Gone"}) {
+        const QString tip = QString::fromStdU16String(tray_tip_text(text, false));
+        ASSERT_TRUE(Qt::mightBeRichText(tip));  // how Qt's own tip reads it
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText().toStdU16String(), text);
+        EXPECT_EQ(tray_tip_text(text, true), text);  // the bus takes the text itself
+    }
+    EXPECT_EQ(tray_tip_text(u"Ready", false), u"Ready");  // plain tips go unchanged
+    EXPECT_EQ(tray_tip_text(u"a < b", false), u"a < b");
 }
 
 TEST(SingleInstance, NewerStartEndsTheOlderCleanly) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -307,5 +309,52 @@ TEST(QtFileChooser, GivesBackTheAcceptedNameAndAsksBeforeReplacing) {
     });
     EXPECT_EQ(chooser->choose(window.get(), open, answer), 0);
     EXPECT_TRUE(still_open);
+    fs::remove_all(dir);
+}
+
+TEST(QtFileChooser, ListsTheDescriptionsAsGivenAndFiltersByThePatterns) {
+    QObject context;
+    BoardProc board;
+    auto window = open_board(board);
+    const fs::path dir = fs::temp_directory_path() / "wb_dialogs_qt_filters";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "b.bmp") << "x";
+    auto chooser = make_qt_file_chooser();
+    FileRequest open;
+    open.filters = {{"*.*", "*.*"}, {"BMP(*.bmp)", "*.bmp"}, {"Pictures", "*.jpg;*.jpeg"}};
+    open.filter_index = 3;
+    open.folder = dir.string();
+    open.accept = [](const std::string& typed, int) { return typed; };
+    QStringList shown, patterns_first, patterns_second;
+    int current = -1;
+    QTimer::singleShot(300, &context, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            auto* combo = d->findChild<QComboBox*>("fileTypeCombo");
+            auto* model = d->findChild<QFileSystemModel*>();
+            if (!combo || !model) {
+                d->reject();
+                continue;
+            }
+            for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+            current = combo->currentIndex();
+            patterns_first = model->nameFilters();
+            d->selectNameFilter(d->nameFilters().at(1));
+            patterns_second = model->nameFilters();
+            if (QLineEdit* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText("b.bmp");
+            static_cast<QDialog*>(d)->accept();
+            if (d->isVisible()) d->reject();
+        }
+    });
+    FileAnswer answer;
+    EXPECT_EQ(chooser->choose(window.get(), open, answer), 1);
+    EXPECT_EQ(shown, (QStringList{"*.*", "BMP(*.bmp)", "Pictures"}));
+    EXPECT_EQ(current, 2);
+    EXPECT_EQ(patterns_first, (QStringList{"*.jpg", "*.jpeg"}));
+    EXPECT_EQ(patterns_second, (QStringList{"*.bmp"}));
+    EXPECT_EQ(answer.path, (dir / "b.bmp").string());
+    EXPECT_EQ(answer.filter_index, 2);
     fs::remove_all(dir);
 }
