@@ -110,7 +110,10 @@ bool CTouchDevice::screen_known() const {
 // ---- calibration ----
 
 int CTouchDevice::make_targets(CalibLayout layout, int mode) {
-    m_mapper.SetGridSize(m_point_count);
+    {
+        std::lock_guard lock(m_mapper_mutex);
+        m_mapper.SetGridSize(m_point_count);
+    }
     m_targets = MakeTargets(layout, mode, monitors(), m_mapper.grid(), calib_params_from(m_profile.values()));
     set_detect_rect(m_targets.monitor);
     return 1;
@@ -128,12 +131,26 @@ int CTouchDevice::build_calibration(CalibLayout layout, std::span<const PixelPoi
     std::array<CalibPoint, MAX_CALIB_POINTS> samples{};
     const std::size_t n = std::min(points.size(), samples.size());
     for (std::size_t i = 0; i < n; ++i) samples[i] = {float(points[i].x), float(points[i].y)};
+    // A display change rebuilds while the parsing thread maps points: the new calibration is made aside
+    // and replaces the old one whole, so every point goes through the one or the other.
+    CCalibMapper next = m_mapper;
     PixelRect stored;
-    const int ok = BuildCalibration(m_mapper, layout, {samples.data(), n}, m_targets.list(),
+    const int ok = BuildCalibration(next, layout, {samples.data(), n}, m_targets.list(),
                                     PixelRect{l, t, r, b}, calib_params_from(m_profile.values()), stored);
+    {
+        std::lock_guard lock(m_mapper_mutex);
+        m_mapper = next;
+    }
     m_user_area = stored;
-    if (ok == 1) m_sampled.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+    // `points` may be the kept list itself (a remap), so the new list is copied before it replaces it.
+    if (ok == 1)
+        m_sampled = std::vector<PixelPoint>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
     return ok;
+}
+
+void CTouchDevice::map_to_screen(float x, float y, float& sx, float& sy) const {
+    std::lock_guard lock(m_mapper_mutex);
+    m_mapper.DeviceToScreen(x, y, sx, sy);
 }
 
 int CTouchDevice::BuildCalibrationSnake(std::span<const PixelPoint> p, int l, int t, int r, int b) {
@@ -221,7 +238,7 @@ void CTouchDevice::SendFinger(int type, float x, float y, int id) {
     }
     if (!screen_known()) return;
     float sx, sy;
-    m_mapper.DeviceToScreen(x, y, sx, sy);
+    map_to_screen(x, y, sx, sy);
     if (sx == NO_MAPPING_F || sy == NO_MAPPING_F) return;
     Smooth(m_smooth[id], sx, sy, m_profile.values().smoothing_weight, type);
 
@@ -354,7 +371,7 @@ void CTouchDevice::SendMouse(std::uint32_t flags, float x, float y) {
     }
     if (!screen_known()) return;
     float sx, sy;
-    m_mapper.DeviceToScreen(x, y, sx, sy);
+    map_to_screen(x, y, sx, sy);
     if (sx == NO_MAPPING_F || sy == NO_MAPPING_F) return;
     Smooth(m_smooth[0], sx, sy, m_profile.values().smoothing_weight, static_cast<int>(flags));
     if (!CheckMouseBounds(sx, sy, flags)) return;

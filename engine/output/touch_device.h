@@ -6,8 +6,8 @@
 //
 // OnMultiPoint and OnSinglePoint run on the engine's parsing (or processing) thread; everything else on
 // the UI thread. The UI thread changes the alignment window, the detect rectangle and the monitors at any
-// time (they are read under a short lock or atomically); it builds the calibration only while the engine's
-// threads are stopped.
+// time (they are read under a short lock or atomically). It also rebuilds the calibration at any time (on a
+// display change): the new one is built aside and swapped in under a lock the parsing thread maps through.
 
 #include <array>
 #include <atomic>
@@ -74,7 +74,7 @@ public:
     std::span<const PixelPoint> targets() const { return m_targets.list(); }
     const std::vector<PixelPoint>& sampled_points() const { return m_sampled; }
     PixelRect user_area() const { return m_user_area; }
-    CCalibMapper& mapper() { return m_mapper; }
+    // For the UI thread, the only one that changes the calibration.
     const CCalibMapper& mapper() const { return m_mapper; }
 
     // The platform's monitors, published by the UI thread (and again on every display change).
@@ -117,6 +117,8 @@ private:
     void post(std::uint32_t msg, std::uintptr_t wparam = 0);
     void post_align_point(platform::WindowId window, float x, float y, int type);
     bool screen_known() const;
+    // The parsing thread's mapping, through the whole calibration that is current.
+    void map_to_screen(float x, float y, float& sx, float& sy) const;
     int make_targets(CalibLayout layout, int mode);
     int build_calibration(CalibLayout layout, std::span<const PixelPoint> points, int l, int t, int r, int b);
     bool debug_print() const { return m_profile.values().debug_print == 1; }
@@ -134,6 +136,8 @@ private:
     PixelRect m_user_area;
     int m_point_count = 9;
 
+    // Guards the UI thread's writes of the mapper and the parsing thread's reads of it.
+    mutable std::mutex m_mapper_mutex;
     mutable std::mutex m_shared_mutex;  // guards the two rectangles below and nothing else
     PixelRect m_detect_rect;
     MonitorRects m_monitors;

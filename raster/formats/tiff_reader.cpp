@@ -1,7 +1,9 @@
 // TIFF: the first directory of a little-endian ("II") or big-endian ("MM") file; strips of raw or
 // PackBits rows, chunky samples, no predictor. Depths 1, 4, 8 (with a palette), 24 and 32 bits.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "raster/formats/byte_cursor.h"
@@ -147,12 +149,22 @@ packed_dib* img_read_tiff(const char* path) {
     bool have_photometric = false;
     std::vector<std::uint32_t> offsets, counts, colour_map, v;
     bool have_counts = false;
+    // Only the tags used here are read, each once (a directory names a tag once): a directory of
+    // thousands of entries sharing one long value list would otherwise be read list by list.
+    constexpr std::uint16_t USED[] = {
+        TAG_WIDTH,         TAG_LENGTH,      TAG_BITS_PER_SAMPLE,   TAG_COMPRESSION,    TAG_PHOTOMETRIC,
+        TAG_STRIP_OFFSETS, TAG_ORIENTATION, TAG_SAMPLES_PER_PIXEL, TAG_ROWS_PER_STRIP, TAG_STRIP_BYTE_COUNTS,
+        TAG_PLANAR,        TAG_PREDICTOR,   TAG_COLOUR_MAP};
+    bool seen[std::size(USED)] = {};
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::size_t e = std::size_t(ifd + 2 + std::uint64_t(i) * 12);
         const std::uint32_t tag = t.u16(e);
+        const auto used = std::find(std::begin(USED), std::end(USED), tag);
+        if (used == std::end(USED) || seen[used - std::begin(USED)]) continue;
+        seen[used - std::begin(USED)] = true;
         if (!t.values(e, v)) {
             if (tag == TAG_STRIP_OFFSETS || tag == TAG_WIDTH || tag == TAG_LENGTH) return nullptr;
-            continue;  // a tag we do not use, or a broken one we can do without
+            continue;  // a broken tag we can do without
         }
         switch (tag) {
             case TAG_WIDTH:

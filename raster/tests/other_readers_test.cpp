@@ -385,6 +385,23 @@ TEST(TiffReader, OrientationAndOneBitPictures) {
     EXPECT_EQ(dib_get_pixel(black_zero.get(), 0, 0), rgb(0, 0, 0));
 }
 
+TEST(TiffReader, ReadsEachTagOnce) {
+    // A second width entry, of a type this reader cannot read, comes after the first: only the first
+    // is read (a directory names each tag once), so the picture stands as 2 x 2.
+    const std::string rows(12, '\x10');
+    Dib d = load_bytes("twice.tif", tiff(false, rows,
+                                         {{256, 3, {2}},
+                                          {257, 3, {2}},
+                                          {258, 3, {8, 8, 8}},
+                                          {273, 4, {8}},
+                                          {277, 3, {3}},
+                                          {279, 4, {12}},
+                                          {256, 5, {1}}}));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(dib_width(d.get()), 2);
+    EXPECT_EQ(dib_get_pixel(d.get(), 1, 1), rgb(16, 16, 16));
+}
+
 TEST(TiffReader, RefusesWhatItCannotRead) {
     const std::string rows(12, '\x10');
     const std::vector<Entry> base = {{256, 3, {2}}, {257, 3, {2}}, {258, 3, {8, 8, 8}},

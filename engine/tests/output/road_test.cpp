@@ -3,6 +3,8 @@
 // output sends them on, as touch contacts or as mouse input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -198,4 +200,81 @@ TEST(EngineRoad, StreamedStrokeIsSmoothedAndClippedToTheDetectArea) {
     }));
     rig.device->ClosePort();
     EXPECT_EQ(rig.sent(), want);
+}
+
+// A display change remaps the user area while the parsing thread maps a stroke: the calibration is rebuilt
+// over and over, for one monitor layout and then another, and every contact that goes out lies where one
+// whole calibration (the one or the other, never a mix) puts its report.
+TEST(EngineRoad, RemappingWhileStreamingMapsEveryPointThroughOneWholeCalibration) {
+    Rig rig(1.0f, &platform::SteadyClock::instance());
+    const MonitorInfo wide[] = {{{0, 0, 1920, 1080}, true}};
+    const MonitorInfo narrow[] = {{{0, 0, 1280, 720}, true}};
+    // What the device program does on a display change, with the device's own sampled points.
+    const auto remap = [&](std::span<const MonitorInfo> layout) {
+        rig.device->set_monitors(layout);
+        (void)rig.device->MakeTargetsSnake(0);
+        const PixelRect r = rig.device->detect_rect();
+        return rig.device->BuildCalibrationSnake(rig.device->sampled_points(), r.left, r.top, r.right,
+                                                 r.bottom);
+    };
+
+    // The stroke stays inside both layouts' detect areas, and the two layouts map it far apart (rows 540 and
+    // 360), so a point mapped through a half-built calibration matches neither.
+    std::vector<sim::Frame> script;
+    std::vector<Sent> by_wide, by_narrow;
+    const auto mapped = [&](std::vector<Sent>& into) {
+        for (int i = 0; i < 300; ++i) {
+            float sx, sy;
+            rig.device->mapper().DeviceToScreen(float(200 + i), 300, sx, sy);
+            into.push_back(touching(0, int(sx), int(sy)));
+        }
+    };
+    ASSERT_EQ(remap(narrow), 1);
+    mapped(by_narrow);
+    ASSERT_EQ(remap(wide), 1);
+    mapped(by_wide);
+    for (int i = 0; i < 300; ++i) script.push_back(pen(1, 0, 200 + i, 300));
+
+    open_with(rig, "T10");
+    DeviceProfileValues v = rig.profile.values();
+    v.release_timeout_ms = 400;  // a loaded machine must not split the stroke
+    rig.profile.set_values(v);
+    ASSERT_EQ(rig.device->StartReporting(), 1);
+    ASSERT_EQ(rig.device->StartProcessData(), 1);
+    rig.sim_device->play(script, 1000);
+    int remaps = 0;
+    std::atomic<bool> played{false};
+    std::thread waiter([&] {
+        rig.sim_device->wait_played();
+        played = true;
+    });
+    while (!played) {
+        if (remap(remaps % 2 == 0 ? narrow : wide) != 1) {
+            ADD_FAILURE() << "remap " << remaps << " failed";
+            break;
+        }
+        ++remaps;
+    }
+    waiter.join();
+    ASSERT_TRUE(eventually([&] {
+        for (const Sent& s : rig.sent())
+            if (s.status == 6) return true;
+        return false;
+    }));
+    rig.device->ClosePort();
+    EXPECT_GT(remaps, 10);
+
+    const std::vector<Sent> sent = rig.sent();
+    ASSERT_GE(sent.size(), 20u);
+    // Truncation and the smoothing's arithmetic may move a point by a pixel (2 to 3 units).
+    const auto near = [](const Sent& a, const Sent& b) {
+        return std::abs(a.x - b.x) <= 3 && std::abs(a.y - b.y) <= 3;
+    };
+    for (const Sent& s : sent) {
+        const Sent touch{7, s.id, s.x, s.y};
+        const bool whole =
+            std::any_of(by_wide.begin(), by_wide.end(), [&](const Sent& w) { return near(touch, w); }) ||
+            std::any_of(by_narrow.begin(), by_narrow.end(), [&](const Sent& w) { return near(touch, w); });
+        EXPECT_TRUE(whole) << "status " << s.status << " at " << s.x << ", " << s.y;
+    }
 }
