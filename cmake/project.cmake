@@ -125,3 +125,21 @@ macro(qb_include_test_lists)
     include(${_qb_list})
   endforeach()
 endmacro()
+
+# qb_stage_generator(<target> <generator> <comment>): runs the generator program with the stage folder as
+# its argument whenever it has been rebuilt; the target stands for its output, built by every build but
+# the fuzz one.
+function(qb_stage_generator target generator comment)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${generator} ${QB_STAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${generator}
+    COMMENT "${comment}")
+  if(NOT QB_FUZZ)
+    add_custom_target(${target} ALL DEPENDS ${stamp})
+  else()
+    add_custom_target(${target} DEPENDS ${stamp})
+  endif()
+endfunction()

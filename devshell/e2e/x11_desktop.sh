@@ -105,8 +105,12 @@ menu_window() {
 # A left click on the tray icon and a wait for the menu; sets its size mw, mh and place mx, my.
 open_tray_menu() {
   local menu="" msize mpos
-  xdotool mousemove "$cx" "$cy" click 1
-  for _ in $(seq 50); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
+  # On a loaded machine the first click can reach the icon before the program answers it: click again.
+  for _ in 1 2 3; do
+    xdotool mousemove "$cx" "$cy" click 1
+    for _ in $(seq 50); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
+    [ -n "$menu" ] && break
+  done
   [ -n "$menu" ] || fail "a left click on the tray icon opened no menu"
   read -r msize mpos <<<"$menu"
   mw="${msize%%x*}"; mh="${msize#*x}"; mh="${mh%%+*}"

@@ -8,24 +8,13 @@
 # one closed; under a window manager the capture for "-screen" minimises the board and brings it back.
 # Usage: inkmere_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
+source "$(dirname "$0")/../../toolkit/e2e/board_x11.sh"
 stage="$1"
 shots="${2:-/tmp}"
-for tool in Xvfb xwininfo xdotool xprop import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+require_tools Xvfb xwininfo xdotool xprop import convert
 [ -x "$stage/Inkmere/Inkmere" ] || { echo "SKIP: Inkmere is not built"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; xwininfo -root >/dev/null 2>&1 || echo "  (the display $DISPLAY no longer answers)"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
-
-mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
-chmod 700 "$work/run"
+start_work
 cp -r "$stage/Inkmere" "$work/app/"
 # Qt's connection to the X server fails now and then at start on this machine (the program aborts
 # before any code of ours runs); such a start is made again, every other end counts.
@@ -51,8 +40,6 @@ WRAP
 chmod +x "$work/inkmere"
 export INKMERE="$work/app/Inkmere/Inkmere"
 program="$work/inkmere"
-
-export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
 
 # The test run's display when there is one (nothing else runs on it meanwhile), else a display of its
 # own with a black desktop, at a number no other server holds (other test runs share the machine's

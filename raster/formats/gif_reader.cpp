@@ -36,15 +36,19 @@ bool skip_sub_blocks(ByteCursor& in) {
 // Reads a frame's LZW data, handing each of the first `pixels` indices to `sink` (in the order the rows
 // are stored); false on a bad code size, a code that names no string yet, or a file that ends inside the
 // frame's data before the frame is complete. Data that ends early by its own terminator or end code
-// leaves the rest of the frame unset.
-template <typename Sink>
-bool decode_lzw(ByteCursor& in, std::uint64_t pixels, Sink&& sink) {
+// leaves the rest of the frame unset. A string whose pixels `wanted` (first index, count) declines is
+// counted but not expanded: pixels nobody looks at cost nothing beyond their code.
+template <typename Wanted, typename Sink>
+bool decode_lzw(ByteCursor& in, std::uint64_t pixels, Wanted&& wanted, Sink&& sink) {
     std::uint8_t min_size = 0;
     if (!in.u8(min_size) || min_size < 2 || min_size > 9) return false;
     const int clear = 1 << min_size, end = clear + 1;
-    std::vector<std::uint16_t> prefix(MAX_CODES);
+    std::vector<std::uint16_t> prefix(MAX_CODES), length(MAX_CODES);
     std::vector<std::uint8_t> suffix(MAX_CODES), first(MAX_CODES), stack(MAX_CODES + 1);
-    for (int i = 0; i < clear; ++i) suffix[i] = first[i] = std::uint8_t(i);
+    for (int i = 0; i < clear; ++i) {
+        suffix[i] = first[i] = std::uint8_t(i);
+        length[i] = 1;
+    }
     int width = min_size + 1, next = clear + 2, prev = -1;
     std::uint64_t out = 0;
     std::uint32_t bits = 0;
@@ -73,34 +77,45 @@ bool decode_lzw(ByteCursor& in, std::uint64_t pixels, Sink&& sink) {
             continue;
         }
         if (code == end) break;
-        int sp = 0;
+        // The string of the code: its first index and its length, known without walking it.
+        int string_first, string_length;
         if (prev < 0) {
             if (code >= clear) return false;
-            stack[sp++] = std::uint8_t(code);
+            string_first = code;
+            string_length = 1;
+        } else if (code < next) {
+            string_first = first[code];
+            string_length = length[code];
+        } else if (code == next) {
+            string_first = first[prev];
+            string_length = length[prev] + 1;
         } else {
-            int walk;
-            if (code < next) {
-                walk = code;
-            } else if (code == next) {
+            return false;
+        }
+        const std::uint64_t take = std::min<std::uint64_t>(std::uint64_t(string_length), pixels - out);
+        if (take > 0 && wanted(out, take)) {
+            int sp = 0, walk = code;
+            if (prev >= 0 && code == next) {
                 stack[sp++] = first[prev];
                 walk = prev;
-            } else {
-                return false;
             }
             while (walk >= clear) {
                 stack[sp++] = suffix[walk];
                 walk = prefix[walk];
             }
             stack[sp++] = std::uint8_t(walk);
-            if (next < MAX_CODES) {
-                prefix[next] = std::uint16_t(prev);
-                suffix[next] = stack[sp - 1];  // the first index of the new string
-                first[next] = first[prev];
-                ++next;
-                if (next == (1 << width) && width < MAX_LZW_BITS) ++width;
-            }
+            for (std::uint64_t k = 0; k < take; ++k) sink(out + k, stack[std::size_t(sp - 1) - k]);
         }
-        while (sp > 0 && out < pixels) sink(out++, stack[--sp]);
+        out += take;
+        if (prev >= 0 && next < MAX_CODES) {
+            prefix[next] = std::uint16_t(prev);
+            // The new string: the previous one and the first index of this one.
+            suffix[next] = std::uint8_t(string_first);
+            first[next] = first[prev];
+            length[next] = std::uint16_t(length[prev] + 1);
+            ++next;
+            if (next == (1 << width) && width < MAX_LZW_BITS) ++width;
+        }
         if (out >= pixels) ended = true;
         prev = code;
     }
@@ -215,8 +230,18 @@ packed_dib* img_read_gif(const char* path, packed_dib** alpha) {
         while (top + row_of[std::size_t(last_row)] >= screen_h) --last_row;
         visible = std::uint64_t(last_row) * w + std::uint64_t(std::min<int>(w, screen_w - left));
     }
-    const bool ok = decode_lzw(in, visible, [&](std::uint64_t i, std::uint8_t index) {
-        if (!draw) return;
+    const int visible_columns = screen_w - left;
+    const auto on_canvas = [&](std::uint64_t i, std::uint64_t n) {
+        if (!draw) return false;
+        const std::uint64_t last = i + n - 1;
+        for (std::uint64_t r = i / w; r <= last / w; ++r) {
+            if (top + row_of[std::size_t(r)] >= screen_h) continue;
+            const std::uint64_t from = r == i / w ? i % w : 0;
+            if (from < std::uint64_t(visible_columns)) return true;
+        }
+        return false;
+    };
+    const bool ok = decode_lzw(in, visible, on_canvas, [&](std::uint64_t i, std::uint8_t index) {
         const int cx = left + int(i % w), cy = top + row_of[std::size_t(i / w)];
         if (cx >= screen_w || cy >= screen_h) return;
         const Rgb c = palette[index];

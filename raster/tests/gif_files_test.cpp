@@ -302,6 +302,27 @@ TEST(GifReader, StopsDecodingAfterTheLastPixelOnTheCanvas) {
     EXPECT_EQ(read_gif_bytes(gif), nullptr);
 }
 
+TEST(GifReader, AFrameLargerThanTheScreenIsCutToIt) {
+    // Strings of the LZW data run across the screen's edge and beyond it; what lands on the screen must
+    // be exact whether the rest was expanded or only counted.
+    Frame f;
+    f.width = 40, f.height = 24, f.left = 3, f.top = 2;
+    for (int i = 0; i < f.width * f.height; ++i) f.indices.push_back(std::uint8_t((i / 3 + i / 40) % 4));
+    const std::vector<GifColorType> pal = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+    for (bool interlace : {false, true}) {
+        SCOPED_TRACE(interlace);
+        f.interlace = interlace;
+        Dib d = read_gif_bytes(giflib_encode(12, 9, pal, 0, {f}));
+        ASSERT_TRUE(d);
+        for (int y = 2; y < 9; ++y)
+            for (int x = 3; x < 12; ++x) {
+                const int i = (y - 2) * f.width + (x - 3);
+                ASSERT_EQ(dib_get_pixel(d.get(), x, y), rgb(std::uint8_t(10 * (f.indices[i] + 1)), 0, 0))
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST(GifReader, ReadsWhatOurWriterWrites) {
     Dib page(dib_create(300, 40, true, rgb(255, 255, 255)));
     RECT band{0, 10, 300, 20};

@@ -20,7 +20,9 @@ public:
         start_model();
         // History: the ring's initial spaces, then the text.
         std::vector<std::uint8_t> h(N - F, ' ');
-        h.insert(h.end(), text.begin(), text.end());
+        h.reserve(h.size() + text.size());
+        for (const std::uint8_t c : text)
+            h.push_back(c);  // a range insert trips a false GCC 12 bounds warning
         std::size_t pos = N - F;
         while (pos < h.size()) {
             int best_len = 0, best_dist = 0;

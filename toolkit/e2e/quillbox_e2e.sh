@@ -6,31 +6,16 @@
 # pen inks its path.
 # Usage: quillbox_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
+source "$(dirname "$0")/board_x11.sh"
 stage="$1"
 shots="${2:-/tmp}"
-for tool in Xvfb xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+require_tools Xvfb xdotool xwininfo import convert
 [ -x "$stage/quillbox" ] || { echo "SKIP: quillbox is not built"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
-
-mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
-chmod 700 "$work/run"
-for part in quillbox libHueProbe.so zr_conf.ini cd.lst LAN RES WORK BIN FILE GLIB MEDIA TEMP; do
-  [ -e "$stage/$part" ] && cp -r "$stage/$part" "$work/app/"
-done
+start_work
+stage_board "$stage" quillbox
 printf '[CONFIG]\nINI=QuillBoxE2E\nWHITE=1\nPPT_HIDE=1\nCOLOR_SAME=1\n' > "$work/app/zr_conf.ini"
 touch "$work/app/WORK/temp/old.jpg"
-
-export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
 
 # The board on the test run's display when there is one (nothing else runs on it meanwhile), else on a
 # display of its own. 1 when the board's window is up, 2 when the display went away under it (other test
@@ -40,14 +25,7 @@ own_display=0
 xvfb=""
 start_board() {
   if [ "$own_display" -eq 1 ]; then
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    pids+=($xvfb)
-    # The number is complete once its line has ended.
-    for _ in $(seq 100); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.1; done
-    [ "$(wc -l <"$work/display")" -ge 1 ] || return 2
-    export DISPLAY=":$(head -n1 "$work/display")"
+    start_display 1280x800x24 -noreset || return 2
   fi
   W="$(xwininfo -root 2>/dev/null | awk '/Width:/ {print $2}')"
   H="$(xwininfo -root 2>/dev/null | awk '/Height:/ {print $2}')"

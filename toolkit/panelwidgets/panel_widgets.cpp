@@ -252,7 +252,7 @@ void kest_common_clr::paint(raster::packed_dib* target, const app_rect* clip) co
             const app_rect inner{r.left + (r.width() - iw) / 2, r.top + (r.height() - ih) / 2,
                                  r.left + (r.width() - iw) / 2 + iw, r.top + (r.height() - ih) / 2 + ih};
             panel_frame_rect(target, inner, inverted);
-            char number[8];
+            char number[12];
             std::snprintf(number, sizeof number, "%d", i + 1);
             app_draw_text_centred(r, number, target, app_font_by_role("number"), inverted);
         }

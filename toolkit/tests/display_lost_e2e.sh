@@ -3,38 +3,17 @@
 # writes one line and ends with status 1, without a crash or an abort.
 # Usage: display_lost_e2e.sh <folder of the program and its install tree> <program>
 set -uo pipefail
+source "$(dirname "$0")/../e2e/board_x11.sh"
 stage="$1"
 program="$2"
-for tool in Xvfb xwininfo; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+require_tools Xvfb xwininfo
 [ -x "$stage/$program" ] || { echo "SKIP: $program is not built"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
-
-mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
-chmod 700 "$work/run"
-for part in "$program" libHueProbe.so zr_conf.ini cd.lst LAN RES WORK BIN FILE GLIB MEDIA TEMP; do
-  [ -e "$stage/$part" ] && cp -r "$stage/$part" "$work/app/"
-done
-export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
+start_work
+stage_board "$stage" "$program"
 unset QB_DEBUG_LOG
 
-# Xvfb picks a free display number and writes it, with a line end, once it accepts clients.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-pids+=($xvfb)
-for _ in $(seq 100); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.1; done
-[ "$(wc -l <"$work/display")" -ge 1 ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display 1024x768x24 -noreset || fail "Xvfb did not start"
 
 "$work/app/$program" >"$work/log" 2>&1 &
 app=$!

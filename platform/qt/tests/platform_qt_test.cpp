@@ -13,27 +13,13 @@
 
 #include "platform/qt/application.h"
 #include "platform/qt/qt_message_loop.h"
+#include "platform/qt/tests/qt_test_app.h"
 
 namespace platform::qt {
 namespace {
 
-int g_argc = 1;
-char g_name[] = "platform_qt_test";
-char* g_argv[] = {g_name, nullptr};
-
-Application& app() {
-    static Application application(g_argc, g_argv);
-    return application;
-}
-
-void pump_until(const std::function<bool()>& done, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeout_ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
+using test_support::app;
+using test_support::pump_until;
 
 struct Recorder final : MessageHandler {
     std::vector<Message> seen;

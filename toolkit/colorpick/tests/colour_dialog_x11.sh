@@ -5,38 +5,17 @@
 # values typed and Escape leave the pen colour as it was; a pen stroke then draws in it.
 # Usage: colour_dialog_x11.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
+source "$(dirname "$0")/../../e2e/board_x11.sh"
 stage="$1"
 shots="${2:-/tmp}"
-for tool in Xvfb xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+require_tools Xvfb xdotool xwininfo import convert
 [ -x "$stage/quillbox" ] || { echo "SKIP: quillbox is not built"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
-
-mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
-chmod 700 "$work/run"
-for part in quillbox libHueProbe.so zr_conf.ini cd.lst LAN RES WORK BIN FILE GLIB MEDIA TEMP; do
-  [ -e "$stage/$part" ] && cp -r "$stage/$part" "$work/app/"
-done
+start_work
+stage_board "$stage" quillbox
 printf '[CONFIG]\nINI=QuillBoxColourDialog\nWHITE=1\nPPT_HIDE=1\nCOLOR_SAME=1\n' > "$work/app/zr_conf.ini"
-# A private temporary folder: the single-instance channel of a whiteboard running elsewhere on this
-# machine must not answer for this one.
-export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
 
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.1; done
-[ "$(wc -l <"$work/display")" -ge 1 ] || { echo "SKIP: no X display could be started"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display 1280x800x24 -noreset || { echo "SKIP: no X display could be started"; exit 77; }
 W=1280 H=800
 
 "$work/app/quillbox" >"$work/log" 2>&1 &

@@ -6,22 +6,12 @@
 # the bar was dragged and that tool chosen. Screenshots go to the given folder.
 # Usage: minibar_e2e.sh <stage folder> [folder for the screenshots]
 set -uo pipefail
+source "$(dirname "$0")/../../e2e/board_x11.sh"
 stage="$1"
 shots="${2:-/tmp}"
-for tool in Xvfb openbox xdotool xwininfo import convert display; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+require_tools Xvfb openbox xdotool xwininfo import convert display
 [ -x "$stage/quillbox" ] || { echo "SKIP: quillbox is not built"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  # Programs before their display.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; sleep 0.1; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
 pixel() {  # colour at (x, y) of a screenshot, as rrggbb
   convert "$1" -format "%[hex:u.p{$2,$3}]" info: | tr 'A-F' 'a-f' | cut -c1-6
 }
@@ -39,21 +29,12 @@ bar_id() {  # the bar's window: 124 x 580, a client of the window manager
   done
 }
 
-mkdir -p "$work/app" "$work/run" "$work/registry" "$work/tmp"
-chmod 700 "$work/run"
-for part in quillbox libHueProbe.so zr_conf.ini cd.lst LAN RES WORK BIN FILE GLIB MEDIA TEMP; do
-  [ -e "$stage/$part" ] && cp -r "$stage/$part" "$work/app/"
-done
+start_work
+stage_board "$stage" quillbox
 # Over the desktop (WHITE=0), starting with the simple panel.
 printf '[CONFIG]\nINI=QuillBoxMiniBarE2E\nWHITE=0\nPPT_HIDE=0\nCOLOR_SAME=1\n' > "$work/app/zr_conf.ini"
-export XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" LANG=C.UTF-8
 
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.1; done
-[ "$(wc -l <"$work/display")" -ge 1 ] || { echo "SKIP: no display"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display 1280x800x24 || { echo "SKIP: no display"; exit 77; }
 W=1280
 H=800
 openbox >/dev/null 2>&1 &

@@ -1,37 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <fstream>
-#include <thread>
 
 #include "platform/qt/application.h"
 #include "platform/qt/overlay/about_window.h"
 #include "platform/qt/overlay/layered_window.h"
 #include "platform/qt/overlay/tool_process.h"
+#include "platform/qt/tests/qt_test_app.h"
 
 namespace platform::qt {
 namespace {
 
-int g_argc = 1;
-char g_name[] = "platform_overlay_test";
-char* g_argv[] = {g_name, nullptr};
-
-Application& app() {
-    static Application application(g_argc, g_argv);
-    return application;
-}
-
-void pump_until(const std::function<bool()>& done, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeout_ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
+using test_support::app;
+using test_support::pump_until;
 
 class OverlayTest : public ::testing::Test {
 protected:
