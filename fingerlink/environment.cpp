@@ -7,8 +7,16 @@
 namespace fingerlink {
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<const Environment> g_environment;
+// Never destroyed, for a caller's thread still calling while another ends the program with exit().
+struct Current {
+    std::mutex mutex;
+    std::shared_ptr<const Environment> environment;
+};
+
+Current& current() {
+    static Current& c = *new Current;
+    return c;
+}
 
 }  // namespace
 
@@ -22,14 +30,16 @@ Environment default_environment() {
 }
 
 std::shared_ptr<const Environment> environment() {
-    std::lock_guard lock(g_mutex);
-    if (!g_environment) g_environment = std::make_shared<const Environment>(default_environment());
-    return g_environment;
+    Current& c = current();
+    std::lock_guard lock(c.mutex);
+    if (!c.environment) c.environment = std::make_shared<const Environment>(default_environment());
+    return c.environment;
 }
 
 std::shared_ptr<const Environment> replace_environment(std::shared_ptr<const Environment> env) {
-    std::lock_guard lock(g_mutex);
-    std::swap(g_environment, env);
+    Current& c = current();
+    std::lock_guard lock(c.mutex);
+    std::swap(c.environment, env);
     return env;
 }
 

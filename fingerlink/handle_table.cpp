@@ -2,8 +2,10 @@
 
 namespace fingerlink {
 
+// Never destroyed: a caller's thread may still send while another ends the program with exit(); the
+// system closes the devices left open.
 HandleTable& HandleTable::instance() {
-    static HandleTable table;
+    static HandleTable& table = *new HandleTable;
     return table;
 }
 

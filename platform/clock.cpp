@@ -11,10 +11,13 @@ TickMs SteadyClock::now_ms() const {
     return static_cast<TickMs>(static_cast<std::uint64_t>(ms));
 }
 
-void SteadyClock::sleep_ms(TickMs ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SteadyClock::sleep_ms(TickMs ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
+// Never destroyed: threads still running while the program ends go on reading it.
 SteadyClock& SteadyClock::instance() {
-    static SteadyClock clock;
+    static SteadyClock& clock = *new SteadyClock;
     return clock;
 }
 

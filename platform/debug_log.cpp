@@ -12,9 +12,6 @@ public:
     DefaultSink() {
         if (const char* path = std::getenv("QB_DEBUG_LOG"); path && *path) m_file = std::fopen(path, "a");
     }
-    ~DefaultSink() override {
-        if (m_file) std::fclose(m_file);
-    }
     void write(std::string_view text) override {
         std::FILE* out = m_file ? m_file : stderr;
         std::fwrite(text.data(), 1, text.size(), out);
@@ -28,8 +25,10 @@ private:
 std::mutex g_sink_mutex;
 DebugSink* g_sink = nullptr;
 
+// Never destroyed: threads still running while the program ends (by exit() or a return from main)
+// keep writing to it after the static destructors have run.
 DefaultSink& default_sink() {
-    static DefaultSink sink;
+    static DefaultSink& sink = *new DefaultSink;
     return sink;
 }
 

@@ -19,7 +19,8 @@ HidCaps caps_for_path(const std::string& path) {
     if (node.find('/') != std::string::npos) return HidCaps{};
     std::ifstream in("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
     if (!in) return HidCaps{};
-    std::vector<std::uint8_t> descriptor((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> descriptor((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
     return hid_caps_from_descriptor(descriptor);
 }
 
@@ -75,7 +76,8 @@ public:
     bool set_output_report(std::span<const std::uint8_t> report) override {
         // hidraw sends output reports through the interrupt pipe when the device has one, else as a
         // SET_REPORT request on the control pipe, which is what the system call does.
-        return !report.empty() && hid_write(m_handle, report.data(), report.size()) == static_cast<int>(report.size());
+        return !report.empty() &&
+               hid_write(m_handle, report.data(), report.size()) == static_cast<int>(report.size());
     }
 
     HidCaps caps() const override { return m_caps; }
@@ -125,8 +127,9 @@ private:
 
 }  // namespace
 
+// Never destroyed: reading threads that reopen a device may still run while the program ends.
 HidBackend& hidapi_backend() {
-    static HidapiBackend backend;
+    static HidapiBackend& backend = *new HidapiBackend;
     return backend;
 }
 

@@ -17,10 +17,6 @@ struct XState {
     TickMs asked_at = 0;
     bool asked = false;
 
-    ~XState() {
-        if (connection) xcb_disconnect(connection);
-    }
-
     bool connect() {
         if (connection && !xcb_connection_has_error(connection)) return true;
         if (connection) xcb_disconnect(connection);
@@ -55,8 +51,9 @@ struct XState {
     }
 };
 
+// Never destroyed, for threads that still ask while the program ends; the system closes the connection.
 XState& x_state() {
-    static XState state;
+    static XState& state = *new XState;
     return state;
 }
 

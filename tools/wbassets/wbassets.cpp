@@ -264,6 +264,8 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
             break;
         case wbassets::SkinStyle::Cursor: {
             // A cross centred on the hot spot of the tool cursor table, in each frame; darker while held.
+            // A hot spot near the frame's edge would cut the cross: a slanted bar from the spot towards
+            // the middle instead, the shape of a pen with its tip on the spot.
             struct hot_spot {
                 const char* name;
                 int x, y;
@@ -280,7 +282,18 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
                     for (int x = 0; x < e.frame_width; ++x) {
                         const int dx = spot ? std::abs(x - spot->x) : 99,
                                   dy = spot ? std::abs(y - spot->y) : 99;
-                        const bool inside = (dx <= 1 && dy <= 7) || (dy <= 1 && dx <= 7);
+                        bool inside = (dx <= 1 && dy <= 7) || (dy <= 1 && dx <= 7);
+                        if (spot &&
+                            (spot->x < 7 || spot->y < 7 || spot->x > e.frame_width - 8 || spot->y > h - 8)) {
+                            // Distance from the segment spot..middle, in pixels.
+                            const double ax = spot->x, ay = spot->y;
+                            const double bx = e.frame_width / 2.0, by = h / 2.0;
+                            const double vx = bx - ax, vy = by - ay;
+                            const double t =
+                                std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+                            const double ex = x - (ax + t * vx), ey = y - (ay + t * vy);
+                            inside = ex * ex + ey * ey <= (t < 0.15 ? 1.0 : 2.6);
+                        }
                         const raster::COLORREF ink =
                             f == 0 ? raster::rgb(48, 80, 160) : raster::rgb(16, 32, 96);
                         put(pic, x0 + x, y, inside ? ink : raster::rgb(255, 255, 255));
