@@ -3,8 +3,6 @@
 // static destructors run, so those must never be torn down.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include <thread>
 
 #include "engine/device_link.h"
+#include "platform/tests/exit_child.h"
 #include "tools/simdevice/sim_touch_device.h"
 
 namespace {
@@ -61,16 +60,9 @@ TEST(LinkAtExit, ExitWhileTheThreadsLogLeavesTheDebugOutputAndClockWorking) {
     const std::string log_path = ::testing::TempDir() + "link_exit_test.log";
     for (int run = 0; run < 5; ++run) {
         SCOPED_TRACE(run);
-        std::remove(log_path.c_str());
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) read_then_end(log_path);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "the program died at exit (signal " << WTERMSIG(status) << ")";
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << "2: no port, 3: no start, 4: nothing logged, others: a sanitizer report";
+        test_support::expect_clean_exit(
+            read_then_end, log_path,
+            "2: no port, 3: no start, 4: nothing logged, others: a sanitizer report");
     }
     std::remove(log_path.c_str());
 }

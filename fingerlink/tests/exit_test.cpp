@@ -3,8 +3,6 @@
 // the static destructors run, so none of them may be torn down.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "fake_virtual_device.h"
 #include "fingerlink/environment.h"
 #include "fingerlink/fingerlink.h"
+#include "platform/tests/exit_child.h"
 
 namespace {
 
@@ -51,15 +50,8 @@ TEST(FingerlinkAtExit, ExitWhileAnotherThreadSendsLeavesTheLibraryWorking) {
     const std::string log_path = ::testing::TempDir() + "fingerlink_exit_test.log";
     for (int run = 0; run < 5; ++run) {
         SCOPED_TRACE(run);
-        std::remove(log_path.c_str());
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) send_then_end(log_path);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "the program died at exit (signal " << WTERMSIG(status) << ")";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no handle, 3: nothing sent, others: a sanitizer report";
+        test_support::expect_clean_exit(send_then_end, log_path,
+                                        "2: no handle, 3: nothing sent, others: a sanitizer report");
     }
     std::remove(log_path.c_str());
 }

@@ -2,8 +2,6 @@
 // be stopped and joined before the process's screen and debug-output state go away.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "hueprobe/hueprobe.h"
 #include "hueprobe/hueprobe_window.h"
 #include "platform/message.h"
+#include "platform/tests/exit_child.h"
 #include "tools/simpen/sim_pen_device.h"
 
 using namespace hueprobe;
@@ -71,15 +70,9 @@ std::string read_file(const std::string& path) {
 
 TEST(ReaderAtExit, EndingWhileReadingStopsAndJoinsTheThreadsWhileTheDebugOutputStillWorks) {
     const std::string log_path = ::testing::TempDir() + "hueprobe_exit_test.log";
-    std::remove(log_path.c_str());
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) read_then_end(log_path);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the program died at exit (signal " << WTERMSIG(status) << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no start, 3: nothing read, others: a sanitizer report";
+    test_support::expect_clean_exit(read_then_end, log_path,
+                                    "2: no start, 3: nothing read, others: a sanitizer report");
+    ASSERT_FALSE(HasFatalFailure());
 
     const std::string log = read_file(log_path);
     EXPECT_NE(log.find("Start Read and Parse Data Thread"), std::string::npos);
