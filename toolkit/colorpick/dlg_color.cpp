@@ -211,17 +211,7 @@ int dlg_color_class::up(int x, int y) {
 int dlg_color_class::timer() {
     int changed = 0;
     for (auto& b : m_buttons) {
-        if (!b) continue;
-        const int hold = std::max(b->frame_count() - 3, 0);
-        if (b->state() == 1) {
-            if (b->frame() < hold) b->set_frame(b->frame() + 1);
-            if (b->frame() >= hold) b->set_state(2);
-        } else if (b->state() == 3) {
-            if (b->frame() > 0) b->set_frame(b->frame() - 1);
-            if (b->frame() <= 0) b->set_state(0);
-        } else {
-            continue;
-        }
+        if (!b || !b->step()) continue;
         changed = 1;
         const app_rect r = b->get_rect();
         invalidate(&r);

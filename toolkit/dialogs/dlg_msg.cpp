@@ -1,7 +1,5 @@
 #include "toolkit/dialogs/dlg_msg.h"
 
-#include <algorithm>
-
 #include "platform/debug_log.h"
 #include "toolkit/base/app_fonts.h"
 #include "toolkit/base/app_state.h"
@@ -133,19 +131,8 @@ int dlg_msg_class::up(int x, int y) {
 int dlg_msg_class::timer() {
     int changed = 0;
     for (auto& b : m_buttons) {
-        if (!b) continue;
-        const int hold = std::max(b->frame_count() - 3, 0);
-        if (b->state() == 1) {
-            if (b->frame() < hold) b->set_frame(b->frame() + 1);
-            if (b->frame() >= hold) b->set_state(2);
-            changed = 1;
-        } else if (b->state() == 3) {
-            if (b->frame() > 0) b->set_frame(b->frame() - 1);
-            if (b->frame() <= 0) b->set_state(0);
-            changed = 1;
-        } else {
-            continue;
-        }
+        if (!b || !b->step()) continue;
+        changed = 1;
         const app_rect r = b->get_rect();
         invalidate(&r);
     }

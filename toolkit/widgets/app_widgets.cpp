@@ -203,6 +203,21 @@ int app_common_button_move::hover(int x, int y, bool blocked) {
     return 0;
 }
 
+int app_common_button_move::step() {
+    const int hold = std::max(m_frame_count - 3, 0);
+    if (m_state == 1) {
+        if (m_frame < hold) ++m_frame;
+        if (m_frame >= hold) m_state = 2;
+        return 1;
+    }
+    if (m_state == 3) {
+        if (m_frame > 0) --m_frame;
+        if (m_frame <= 0) m_state = 0;
+        return 1;
+    }
+    return 0;
+}
+
 bool app_common_button_move::hover_blocked() {
     const app_ui_state& ui = app_ui();
     return (ui.button_down || ui.panel_capture) && !(ui.ready && ui.mini_bar_shown);

@@ -121,6 +121,8 @@ public:
     int press(int x, int y);
     // `blocked`: the mouse button is down or a panel frame holds a press (and the mini bar is not shown).
     int hover(int x, int y, bool blocked);
+    // One timer step of the hover fade in (state 1) or out (state 3); 1 when the button changed.
+    int step();
     // The application's `blocked` now.
     static bool hover_blocked();
     // Draws the caption into every frame of the button's own picture (masked strips only).
