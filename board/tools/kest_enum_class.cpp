@@ -9,16 +9,7 @@
 namespace board {
 
 const std::array<tool_cursor_entry, TOOL_CURSOR_COUNT>& tool_cursor_table() {
-    static const std::array<tool_cursor_entry, TOOL_CURSOR_COUNT> table{{
-        {"normal", 1, 2, 0},
-        {"trans", 15, 20, 0},
-        {"zoomin", 12, 12, 0},
-        {"zoomout", 12, 12, 0},
-        {"pen", 1, 28, 0},
-        {"rub", 8, 29, 0},
-        {"empty", 15, 15, 0},
-    }};
-    return table;
+    return TOOL_CURSORS;
 }
 
 kest_enum_class::~kest_enum_class() {

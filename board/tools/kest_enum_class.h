@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "board/tools/tool_cursors.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
 #include "toolkit/panels/app_win.h"
@@ -21,14 +22,6 @@ using tool_window = platform::wb::Window;
 enum contact_source : int { CONTACT_TOUCH = 0, CONTACT_PEN = 1 };
 enum contact_type : int { CONTACT_DOWN = 1, CONTACT_MOVE = 2, CONTACT_UP = 3, CONTACT_LOST = 4 };
 
-struct tool_cursor_entry {
-    char name[64];
-    int hot_x;
-    int hot_y;
-    int kind;  // 0: two frames
-};
-
-constexpr int TOOL_CURSOR_COUNT = 7;
 enum tool_cursor : int {
     CURSOR_NONE = -1,
     CURSOR_NORMAL = 0,

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "board/tools/tool_cursors.h"
 #include "raster/dib/packed_dib.h"
 #include "raster/formats/image_files.h"
 #include "tools/wbassets/wb_skins.h"
@@ -266,27 +267,24 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
             // A cross centred on the hot spot of the tool cursor table, in each frame; darker while held.
             // A hot spot near the frame's edge would cut the cross: a slanted bar from the spot towards
             // the middle instead, the shape of a pen with its tip on the spot.
-            struct hot_spot {
-                const char* name;
-                int x, y;
-            };
-            static constexpr hot_spot HOT[] = {{"normal", 1, 2},    {"trans", 15, 20}, {"zoomin", 12, 12},
-                                               {"zoomout", 12, 12}, {"pen", 1, 28},    {"rub", 8, 29}};
+            // The empty cursor stays blank.
             const std::string name(e.picture);
-            const hot_spot* spot = nullptr;
-            for (const hot_spot& s : HOT)
-                if (name == std::string("Rcursor\\") + s.name + ".jpg") spot = &s;
+            const board::tool_cursor_entry* spot = nullptr;
+            for (const board::tool_cursor_entry& c : board::TOOL_CURSORS)
+                if (std::string(c.name) != "empty" && name == std::string("Rcursor\\") + c.name + ".jpg")
+                    spot = &c;
+            const bool near_edge = spot && (spot->hot_x < 7 || spot->hot_y < 7 ||
+                                            spot->hot_x > e.frame_width - 8 || spot->hot_y > h - 8);
             for (int f = 0; f < e.frames; ++f) {
                 const int x0 = f * e.frame_width;
                 for (int y = 0; y < h; ++y) {
                     for (int x = 0; x < e.frame_width; ++x) {
-                        const int dx = spot ? std::abs(x - spot->x) : 99,
-                                  dy = spot ? std::abs(y - spot->y) : 99;
+                        const int dx = spot ? std::abs(x - spot->hot_x) : 99,
+                                  dy = spot ? std::abs(y - spot->hot_y) : 99;
                         bool inside = (dx <= 1 && dy <= 7) || (dy <= 1 && dx <= 7);
-                        if (spot &&
-                            (spot->x < 7 || spot->y < 7 || spot->x > e.frame_width - 8 || spot->y > h - 8)) {
+                        if (near_edge) {
                             // Distance from the segment spot..middle, in pixels.
-                            const double ax = spot->x, ay = spot->y;
+                            const double ax = spot->hot_x, ay = spot->hot_y;
                             const double bx = e.frame_width / 2.0, by = h / 2.0;
                             const double vx = bx - ax, vy = by - ay;
                             const double t =
