@@ -14,6 +14,7 @@
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/input/app_input.h"
+#include "toolkit/pagepanel/kest_layer.h"
 #include "toolkit/panelwidgets/tests/widget_fixture.h"
 
 namespace wb = platform::wb;
@@ -398,4 +399,36 @@ TEST_F(FunPanels, WidgetHintsKeepTheirReadyTextsAndDimmedLooks) {
         EXPECT_EQ(app_hotspot().style(), c.style);
         EXPECT_NE(app_hotspot().bubble(), nullptr);
     }
+}
+
+// A view operation keeps the page panel out of the input, not off the screen.
+TEST_F(FunPanels, ThePagePanelStaysDrawnWhileTheViewIsZoomed) {
+    ASSERT_TRUE(start());
+    app_toggle_page_list();
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    kest_layer* layer = kest_layer_of(app_glb().panels);
+    ASSERT_NE(layer, nullptr);
+    const app_rect slot = layer->slot_rect(0);
+    auto slot_frame = [&] {
+        window()->invalidate(nullptr);
+        window()->update_now();
+        return shown_pixel(slot.left - 1, slot.top + 10);
+    };
+    const std::uint32_t current = 0xD2620C;  // the current page's frame, as the screen shows it
+    ASSERT_EQ(slot_frame(), current);
+    kest_common_canvas* canvas = full->view_buttons();
+    const app_point zin = centre(canvas->button(kest_common_canvas::OP_ZOOM_IN).get_rect());
+    click(zin.x, zin.y);
+    click(900, 400);
+    ASSERT_EQ(view()->zoom(), 2);
+    ASSERT_EQ(app_glb().board_sub_mode, 2);
+    EXPECT_EQ(slot_frame(), current);
+    const app_point pan = centre(canvas->button(kest_common_canvas::OP_PAN).get_rect());
+    click(pan.x, pan.y);
+    click(pan.x, pan.y);
+    ASSERT_EQ(app_glb().board_sub_mode, 0);
+    EXPECT_EQ(view()->zoom(), 2);
+    EXPECT_EQ(slot_frame(), current);
 }
