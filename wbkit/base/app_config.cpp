@@ -1,4 +1,4 @@
-#include "toolkit/base/app_config.h"
+#include "wbkit/base/app_config.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 
 #include "platform/debug_log.h"
 #include "platform/registry.h"
-#include "toolkit/base/app_ini.h"
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_ini.h"
+#include "wbkit/base/app_text.h"
 
 namespace fs = std::filesystem;
 

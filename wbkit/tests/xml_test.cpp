@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "toolkit/base/app_xml.h"
+#include "wbkit/base/app_xml.h"
 
 namespace {
 

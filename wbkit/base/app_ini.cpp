@@ -1,10 +1,10 @@
-#include "toolkit/base/app_ini.h"
+#include "wbkit/base/app_ini.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_text.h"
 
 namespace {
 

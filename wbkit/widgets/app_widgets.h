@@ -8,9 +8,9 @@
 #include "platform/gfx/gfx.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/base/app_text.h"
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/base/app_text.h"
+#include "wbkit/widgets/app_skin.h"
 
 class app_win_body;
 

@@ -7,13 +7,13 @@
 
 #include "raster/dib/packed_dib.h"
 #include "raster/formats/image_files.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_text.h"
-#include "toolkit/base/app_xml.h"
-#include "toolkit/widgets/app_skin.h"
-#include "toolkit/widgets/app_widgets.h"
 #include "tools/wbassets/wb_skins.h"
 #include "tools/wbassets/wb_texts.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_text.h"
+#include "wbkit/base/app_xml.h"
+#include "wbkit/widgets/app_skin.h"
+#include "wbkit/widgets/app_widgets.h"
 
 namespace {
 

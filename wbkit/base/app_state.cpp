@@ -1,4 +1,4 @@
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 app_ui_state& app_ui() {
     static app_ui_state state;

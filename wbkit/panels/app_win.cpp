@@ -1,11 +1,11 @@
-#include "toolkit/panels/app_win.h"
+#include "wbkit/panels/app_win.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_text.h"
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_text.h"
+#include "wbkit/widgets/app_skin.h"
 
 using raster::packed_dib;
 

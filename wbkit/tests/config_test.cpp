@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/registry.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_ini.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_ini.h"
 
 namespace fs = std::filesystem;
 

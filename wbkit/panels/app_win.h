@@ -9,9 +9,9 @@
 
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_containers.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/base/app_containers.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/widgets/app_widgets.h"
 
 class app_win;
 

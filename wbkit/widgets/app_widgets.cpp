@@ -1,11 +1,11 @@
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/widgets/app_widgets.h"
 
 #include <algorithm>
 
 #include "raster/dib/dib_gdi.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
 
 using raster::packed_dib;
 

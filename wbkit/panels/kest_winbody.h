@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "toolkit/panels/app_win.h"
+#include "wbkit/panels/app_win.h"
 
 constexpr int KEST_PANEL_FUN = 1;
 constexpr int KEST_PANEL_LAYER = 2;

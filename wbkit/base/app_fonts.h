@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "platform/whiteboard/wb_platform.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/base/app_text.h"
 
 namespace raster {
 struct packed_dib;

@@ -7,9 +7,9 @@
 #include "platform/whiteboard/wb_fake.h"
 #include "raster/dib/packed_dib.h"
 #include "raster/formats/image_files.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/panels/app_win.h"
-#include "toolkit/panels/kest_winbody.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/panels/app_win.h"
+#include "wbkit/panels/kest_winbody.h"
 
 using raster::packed_dib;
 

@@ -3,8 +3,8 @@
 #include "platform/clock.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_system.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_system.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "toolkit/panels/kest_winbody.h"
+#include "wbkit/panels/kest_winbody.h"
 
 #include <algorithm>
 

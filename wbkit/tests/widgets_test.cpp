@@ -3,9 +3,9 @@
 #include "platform/clock.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/panels/app_win.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/panels/app_win.h"
+#include "wbkit/widgets/app_widgets.h"
 
 using raster::packed_dib;
 

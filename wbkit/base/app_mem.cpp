@@ -1,4 +1,4 @@
-#include "toolkit/base/app_mem.h"
+#include "wbkit/base/app_mem.h"
 
 #include "raster/dib/packed_dib.h"
 

@@ -1,10 +1,10 @@
-#include "toolkit/base/app_fonts.h"
+#include "wbkit/base/app_fonts.h"
 
 #include <string>
 
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_containers.h"
-#include "toolkit/base/app_system.h"
+#include "wbkit/base/app_containers.h"
+#include "wbkit/base/app_system.h"
 
 namespace {
 

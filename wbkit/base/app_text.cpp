@@ -1,9 +1,9 @@
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_text.h"
 
 #include <cstring>
 #include <string>
 
-#include "toolkit/base/app_mem.h"
+#include "wbkit/base/app_mem.h"
 
 namespace {
 

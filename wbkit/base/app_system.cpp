@@ -1,4 +1,4 @@
-#include "toolkit/base/app_system.h"
+#include "wbkit/base/app_system.h"
 
 namespace {
 platform::wb::System* g_system = nullptr;

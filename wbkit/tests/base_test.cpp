@@ -5,10 +5,10 @@
 #include <string>
 
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_containers.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/base/app_mem.h"
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_containers.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/base/app_mem.h"
+#include "wbkit/base/app_text.h"
 
 TEST(AppQueue, AppendCopiesAndRemoveUnlinks) {
     app_queue q(sizeof(int));

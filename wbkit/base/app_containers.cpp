@@ -1,10 +1,10 @@
-#include "toolkit/base/app_containers.h"
+#include "wbkit/base/app_containers.h"
 
 #include <climits>
 #include <cstring>
 
-#include "toolkit/base/app_mem.h"
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_mem.h"
+#include "wbkit/base/app_text.h"
 
 // ---- app_queue
 

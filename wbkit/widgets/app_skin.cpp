@@ -1,9 +1,9 @@
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/widgets/app_skin.h"
 
 #include "raster/dib/dib_gdi.h"
 #include "raster/formats/image_files.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_mem.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_mem.h"
 
 using raster::packed_dib;
 

@@ -1,11 +1,11 @@
-#include "toolkit/base/app_xml.h"
+#include "wbkit/base/app_xml.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "toolkit/base/app_mem.h"
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_mem.h"
+#include "wbkit/base/app_text.h"
 
 namespace {
 

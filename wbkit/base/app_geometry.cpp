@@ -1,4 +1,4 @@
-#include "toolkit/base/app_geometry.h"
+#include "wbkit/base/app_geometry.h"
 
 #include <algorithm>
 #include <cmath>
