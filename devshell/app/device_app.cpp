@@ -1,6 +1,8 @@
 #include "devshell/app/device_app.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -82,6 +84,15 @@ std::vector<engine::MonitorInfo> desktop_monitors() {
 }  // namespace
 
 int CDeviceApp::InitInstance(int& argc, char** argv) {
+    if (parse_command_line({argv + 1, argv + argc}).help) {
+        std::printf("%s\n", USAGE);
+        return 0;
+    }
+    if (!platform::qt::Application::display_reachable()) {
+        const char* display = std::getenv("DISPLAY");
+        platform::debug_output(std::string("cannot open the X display \"") + (display ? display : "") + "\"");
+        return 1;
+    }
     platform::qt::Application app(argc, argv);
 
     // A newer start ends the older copy, which then runs its own exit path (settings, whiteboard) before
