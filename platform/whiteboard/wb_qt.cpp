@@ -45,6 +45,7 @@
 #include "platform/whiteboard/wb_keys.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "platform/whiteboard/wb_qt_present.h"
+#include "platform/whiteboard/wb_rows_xrgb.h"
 #include "platform/whiteboard/wb_x11_windows.h"
 
 namespace platform::wb {
@@ -180,7 +181,7 @@ public:
         m_dirty -= e->region();
         m_proc.on_paint(from_qrect(area));
         QPainter painter(m_widget.get());
-        present_rows(painter, m_rows, area);
+        m_presenter.present(painter, m_rows, area);
     }
 
     void run_send(SyncCall& call) {
@@ -370,6 +371,7 @@ private:
     std::unique_ptr<BoardWidget> m_widget;
     std::map<std::uint32_t, std::unique_ptr<QTimer>> m_timers;
     PixelRows m_rows;
+    RowsPresenter m_presenter;
     QRegion m_dirty;
     bool m_alive = true;
     bool m_app_active = true;
@@ -743,11 +745,23 @@ private:
 
 }  // namespace
 
-void present_rows(QPainter& painter, const PixelRows& rows, const QRect& area) {
+void RowsPresenter::present(QPainter& painter, const PixelRows& rows, const QRect& area) {
     const QRect buffer(0, 0, rows.width, rows.height);
     const QRect inside = area.intersected(buffer);
-    if (rows.rows && !inside.isEmpty())
-        painter.drawImage(inside.topLeft(), rows_to_image(rows.rows, rows.height, rows.stride, inside));
+    if (rows.rows && !inside.isEmpty()) {
+        if (m_picture.width() < rows.width || m_picture.height() < rows.height)
+            m_picture = QImage(std::max(rows.width, m_picture.width()),
+                               std::max(rows.height, m_picture.height()), QImage::Format_RGB32);
+        if (!m_picture.isNull()) {
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                const std::uint8_t* src = rows.rows + std::int64_t(rows.stride) * (rows.height - 1 - y) +
+                                          3 * std::int64_t(inside.left());
+                auto* dst = reinterpret_cast<std::uint32_t*>(m_picture.scanLine(y)) + inside.left();
+                bgr_to_xrgb(src, dst, inside.width());
+            }
+            painter.drawImage(inside.topLeft(), m_picture, inside);
+        }
+    }
     // What the buffer does not cover is black.
     QRegion rest = QRegion(area) - QRegion(rows.rows ? inside : QRect());
     for (const QRect& r : rest) painter.fillRect(r, Qt::black);
