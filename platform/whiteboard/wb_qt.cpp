@@ -32,6 +32,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -39,6 +40,7 @@
 #include <string_view>
 
 #include "platform/debug_log.h"
+#include "platform/instance_place.h"
 #include "platform/peer_user.h"
 #include "platform/touch/touch_qt.h"
 #include "platform/whiteboard/wb_instance_line.h"
@@ -432,8 +434,9 @@ void BoardWidget::closeEvent(QCloseEvent* e) {
 class QtSingleInstance final : public SingleInstance {
 public:
     explicit QtSingleInstance(const std::string& window_class)
-        : m_name(QString::fromUtf8(("qb-" + window_class + "-" + std::to_string(::getuid())).c_str())),
-          m_lock(QDir::tempPath() + "/" + m_name + ".lock") {
+        : m_name(QString::fromStdString(
+              (platform::runtime_folder() / platform::instance_base_name("qb-" + window_class)).string())),
+          m_lock(m_name + ".lock") {
         m_lock.setStaleLockTime(0);
     }
 
@@ -455,6 +458,7 @@ public:
         QLocalSocket socket;
         const bool written = write_request(socket, request, false);
         socket.disconnectFromServer();
+        if (written) say_handed_over();
         return written;
     }
 
@@ -466,6 +470,7 @@ public:
         if (result) *result = 0;
         QLocalSocket socket;
         if (!write_request(socket, request, true)) return false;
+        say_handed_over();
         while (!socket.canReadLine())
             if (!socket.waitForReadyRead(-1)) return true;  // it ended without answering
         const QByteArray answer = socket.readLine(64).trimmed();
@@ -489,6 +494,16 @@ public:
     }
 
 private:
+    // A start that ends because another copy runs says so, once.
+    void say_handed_over() {
+        if (m_said) return;
+        m_said = true;
+        std::printf("%s: handed over to the copy already running on display %s\n",
+                    QCoreApplication::applicationName().toLocal8Bit().constData(),
+                    platform::display_of(std::getenv("DISPLAY")).c_str());
+        std::fflush(stdout);
+    }
+
     // Connects and writes the request line; with `answer` a trailing 1 asks for an answer line once
     // the request has been handled.
     bool write_request(QLocalSocket& socket, const InstanceRequest& request, bool answer) {
@@ -559,6 +574,7 @@ private:
     QString m_name;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    bool m_said = false;
     std::function<void(const InstanceRequest&)> m_handler;
     std::function<std::intptr_t(const InstanceRequest&)> m_call_handler;
 };
