@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/artwork/svg_art.h"
-#include "tools/wbassets/wb_art.h"
+#include "platform/artwork/symbols.h"
 
 namespace {
 
@@ -26,11 +26,11 @@ struct IconSpec {
 
 #define SVG32 "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
 // The preparation stages fill a bar from left to right, one sixth a stage.
-#define STAGE(n)                                                                           \
-    SVG32                                                                                  \
-        "<rect x=\"2.5\" y=\"10.5\" width=\"27\" height=\"11\" rx=\"2\" fill=\"#ffffff\" " \
-        "stroke=\"#505860\"/>"                                                             \
-        "<rect x=\"4\" y=\"12\" width=\"" #n "\" height=\"8\" fill=\"#2ea043\"/></svg>"
+#define STAGE(n)                                                                       \
+    SVG32                                                                              \
+    "<rect x=\"2.5\" y=\"10.5\" width=\"27\" height=\"11\" rx=\"2\" fill=\"#ffffff\" " \
+    "stroke=\"#505860\"/>"                                                             \
+    "<rect x=\"4\" y=\"12\" width=\"" #n "\" height=\"8\" fill=\"#2ea043\"/></svg>"
 
 const IconSpec ICONS[] = {
     // A screen with a touch on it.
@@ -79,8 +79,8 @@ const IconSpec ICONS[] = {
 
 bool render_icon(const IconSpec& spec, platform::art::rgba_image& img, std::string& error) {
     if (spec.symbol)
-        return wbassets::render_symbol(wbassets::default_theme_root(), spec.symbol, spec.size, 0x232629, img,
-                                       error);
+        return platform::art::render_symbol(platform::art::default_theme_root(), spec.symbol, spec.size,
+                                            0x232629, img, error);
     std::string reason;
     if (platform::art::render_svg(spec.svg, spec.size, spec.size, img, reason)) return true;
     error = std::string("the drawing of ") + spec.name + " is broken: " + reason;

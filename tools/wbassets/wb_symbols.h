@@ -1,7 +1,7 @@
 #pragma once
 // What each button picture shows: a symbol per look (two-look strips), or per frame where the frames
 // stand for different commands (the mode switch). Names are icon-theme names or "glyph:<name>"
-// (wb_art.h). A button picture of the skin table without an entry here is a build error.
+// (platform/artwork/symbols.h). A button picture of the skin table without an entry here is a build error.
 
 #include <cstddef>
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "board/tools/tool_cursors.h"
+#include "platform/artwork/symbols.h"
 #include "raster/dib/packed_dib.h"
 #include "raster/formats/image_files.h"
-#include "tools/wbassets/wb_art.h"
 #include "tools/wbassets/wb_skins.h"
 #include "tools/wbassets/wb_symbols.h"
 #include "tools/wbassets/wb_texts.h"
@@ -236,11 +236,11 @@ bool draw_button_frame(packed_dib* pic, packed_dib* mask, const frame_job& f, st
         }
     }
     if (!f.symbol) return true;
-    int size = wbassets::symbol_size_for(w, h);
+    int size = platform::art::symbol_size_for(w, h);
     if (f.dot_step >= 0)
         size = std::min(std::min(w, h) - 4, 3 + f.dot_step * std::max(2, std::min(w, h) / 8));
     platform::art::rgba_image img;
-    if (!wbassets::render_symbol(wbassets::default_theme_root(), f.symbol, size, ink, img, error))
+    if (!platform::art::render_symbol(platform::art::default_theme_root(), f.symbol, size, ink, img, error))
         return false;
     const int shift = kind == FrameKind::Pressed ? 1 : 0;
     blend(pic, img, f.x0 + (w - size) / 2 + shift, (h - size) / 2 + shift, ink_opacity, f.x0, f.x0 + w);

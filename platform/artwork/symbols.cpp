@@ -1,4 +1,4 @@
-#include "tools/wbassets/wb_art.h"
+#include "platform/artwork/symbols.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace wbassets {
+namespace platform::art {
 
 namespace {
 
@@ -103,7 +103,7 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }  // namespace
 
 std::string default_theme_root() {
-    if (const char* env = std::getenv("WBASSETS_ICON_THEME"); env && *env) return env;
+    if (const char* env = std::getenv("ARTWORK_ICON_THEME"); env && *env) return env;
     return "/usr/share/icons/breeze";
 }
 
@@ -153,18 +153,18 @@ bool symbol_svg(const std::string& theme_root, const std::string& symbol, int si
 }
 
 bool render_symbol(const std::string& theme_root, const std::string& symbol, int size, unsigned rgb,
-                   platform::art::rgba_image& out, std::string& error) {
+                   rgba_image& out, std::string& error) {
     std::string svg;
     if (!symbol_svg(theme_root, symbol, size, svg, error)) return false;
     char colour[8];
     std::snprintf(colour, sizeof colour, "#%06x", rgb & 0xFFFFFF);
     replace_all(svg, THEME_TEXT, colour);
     std::string reason;
-    if (!platform::art::render_svg(svg, size, size, out, reason)) {
+    if (!render_svg(svg, size, size, out, reason)) {
         error = "icon \"" + symbol + "\" is broken: " + reason;
         return false;
     }
     return true;
 }
 
-}  // namespace wbassets
+}  // namespace platform::art
