@@ -163,6 +163,16 @@ bool in_rounded(int x, int y, int w, int h, int r) {
     return dx * dx + dy * dy <= r * r;
 }
 
+// The faces of the generated panels: their header strip and their body.
+const raster::COLORREF PANEL_HEADER = raster::rgb(176, 196, 216);
+const raster::COLORREF PANEL_BODY = raster::rgb(221, 230, 238);
+
+// What shows around a button's rounded corners: a strip without a mask is copied whole onto its panel,
+// so its corners take the colour of the panel behind it (the hide buttons sit in the header).
+raster::COLORREF corner_colour(const std::string& picture) {
+    return picture.find("\\hide.jpg") != std::string::npos ? PANEL_HEADER : PANEL_BODY;
+}
+
 enum class FrameKind { Normal, Lit, Pressed, Disabled };
 
 // What a frame of a strip shows (Part order within one look): 0 at rest, the hover steps lighting up,
@@ -197,9 +207,10 @@ void blend(packed_dib* pic, const platform::art::rgba_image& img, int x0, int y0
 struct frame_job {
     int x0, w, h;
     int j, per_look;
-    const char* symbol;  // null: a face only (the caption strip)
-    int dot_step;        // >= 0: a pen-size dot of this step instead of the state look
-    bool mode_frames;    // the frames are modes at rest (the last one disabled), not button states
+    const char* symbol;       // null: a face only (the caption strip)
+    int dot_step;             // >= 0: a pen-size dot of this step instead of the state look
+    bool mode_frames;         // the frames are modes at rest (the last one disabled), not button states
+    raster::COLORREF corner;  // outside the rounded face
 };
 
 // One frame of a button: a face that tells rest, lit, pressed and disabled apart, and its symbol.
@@ -231,7 +242,7 @@ bool draw_button_frame(packed_dib* pic, packed_dib* mask, const frame_job& f, st
             const bool inside = in_rounded(x, y, w, h, r);
             const bool edge = inside && (!in_rounded(x - 1, y, w, h, r) || !in_rounded(x + 1, y, w, h, r) ||
                                          !in_rounded(x, y - 1, w, h, r) || !in_rounded(x, y + 1, w, h, r));
-            put(pic, f.x0 + x, y, inside ? (edge ? border : face) : raster::rgb(255, 255, 255));
+            put(pic, f.x0 + x, y, inside ? (edge ? border : face) : f.corner);
             if (mask) put(mask, f.x0 + x, y, inside ? 255 : 0);
         }
     }
@@ -260,6 +271,7 @@ bool encode(const fs::path& file, const packed_dib* dib) {
 int header_height(const std::string& picture) {
     if (picture == "Rdlg\\msg\\back.jpg") return 40;
     if (picture == "Rdlg\\color\\back.jpg") return 48;
+    if (picture == "Rfun\\spot\\back.jpg") return 13;  // its radius strip only; the buttons sit below
     return 24;
 }
 
@@ -323,7 +335,7 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::string& 
                     const bool edge =
                         inside && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2 ||
                                    !in_rounded(x - 2, y, w, h, r) || !in_rounded(x + 2, y, w, h, r));
-                    raster::COLORREF c = y < header ? raster::rgb(176, 196, 216) : raster::rgb(221, 230, 238);
+                    raster::COLORREF c = y < header ? PANEL_HEADER : PANEL_BODY;
                     if (edge) c = raster::rgb(80, 96, 112);
                     put(pic, x, y, inside ? c : raster::rgb(255, 255, 255));
                     if (mask) put(mask, x, y, inside ? 255 : 0);
@@ -359,7 +371,8 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::string& 
                                     per_look,
                                     symbol,
                                     dots ? i : -1,
-                                    symbols && symbols->frames[0]};
+                                    symbols && symbols->frames[0],
+                                    corner_colour(e.picture)};
                 ok = draw_button_frame(pic, mask, job, error);
             }
             break;

@@ -21,19 +21,41 @@ platform::qt::Application& app() {
     return application;
 }
 
-// Runs steps at given times while the modal box runs its own loop.
+// Runs steps while the modal box runs its own loop, each at its time after the box first shows, so a
+// start slowed by a busy machine moves them along. A box still open long after the last step is closed
+// with OK: a step that failed ends the test instead of leaving it waiting forever.
 struct Steps final : platform::MessageHandler {
-    std::map<std::uint32_t, std::function<void()>> at;
+    static constexpr std::uint32_t TICK = 1;
+    static constexpr platform::TickMs GIVE_UP_MS = 10000;
+    std::map<platform::TickMs, std::function<void()>> at;
     platform::qt::QtMessageLoop* loop = nullptr;
     platform::WindowId window = platform::NO_WINDOW;
+    platform::TickMs shown_at = 0;
+    bool seen = false;
     void on_message(const platform::Message& m) override {
-        if (m.msg != platform::WM_TIMER) return;
-        loop->kill_timer(window, static_cast<std::uint32_t>(m.wparam));
-        if (const auto it = at.find(static_cast<std::uint32_t>(m.wparam)); it != at.end()) it->second();
+        if (m.msg != platform::WM_TIMER || m.wparam != TICK) return;
+        platform::qt::AboutWindow* box = platform::qt::AboutWindow::shown();
+        const platform::TickMs now = platform::SteadyClock::instance().now_ms();
+        if (!seen) {
+            if (!box) return;
+            seen = true;
+            shown_at = now;
+        }
+        while (!at.empty() && now - shown_at >= at.begin()->first) {
+            const auto step = at.begin()->second;
+            at.erase(at.begin());
+            step();
+        }
+        box = platform::qt::AboutWindow::shown();
+        if (!box) {
+            loop->kill_timer(window, TICK);
+        } else if (now - shown_at > GIVE_UP_MS) {
+            loop->kill_timer(window, TICK);
+            ADD_FAILURE() << "the box was still open after every step";
+            box->click(1);
+        }
     }
-    void arm() {
-        for (const auto& [ms, step] : at) loop->set_timer(window, ms, ms);
-    }
+    void arm() { loop->set_timer(window, TICK, 10); }
 };
 
 class AboutBoxTest : public ::testing::Test {
