@@ -11,8 +11,8 @@
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "platform/whiteboard/wb_qt_present.h"
-#include "toolkit/base/app_config.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
 
 namespace wb = platform::wb;
 

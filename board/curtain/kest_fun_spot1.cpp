@@ -6,7 +6,7 @@
 
 #include "board/curtain/kest_fun_mask.h"
 #include "raster/region/region.h"
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/widgets/app_skin.h"
 
 namespace board {
 

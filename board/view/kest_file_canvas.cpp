@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "toolkit/base/app_geometry.h"
+#include "wbkit/base/app_geometry.h"
 
 namespace board {
 

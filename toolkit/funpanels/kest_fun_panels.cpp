@@ -7,10 +7,10 @@
 #include "board/curtain/kest_fun_spot1.h"
 #include "board/document/kest_file.h"
 #include "board/tools/pen_tool_classes.h"
-#include "toolkit/base/app_state.h"
 #include "toolkit/dialogs/app_save_flow.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/panels/kest_winbody.h"
 
 namespace wb = platform::wb;
 

@@ -14,9 +14,6 @@
 #include "board/document/kest_file.h"
 #include "board/view/kest_file_canvas.h"
 #include "platform/debug_log.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_text.h"
 #include "toolkit/colorpick/dlg_color.h"
 #include "toolkit/cursor/app_cursor.h"
 #include "toolkit/dialogs/app_dlg.h"
@@ -25,8 +22,11 @@
 #include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/input/app_input.h"
 #include "toolkit/pagepanel/kest_layer.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_text.h"
+#include "wbkit/panels/kest_winbody.h"
 
 namespace wb = platform::wb;
 

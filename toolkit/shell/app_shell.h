@@ -10,11 +10,11 @@
 
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/base/app_xml.h"
-#include "toolkit/panels/app_win.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/base/app_xml.h"
+#include "wbkit/panels/app_win.h"
 
 namespace board {
 class kest_copyscreen;

@@ -13,9 +13,9 @@
 #include "board/document/kest_file.h"
 #include "board/tests/notify_recorder.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/panels/app_win.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/panels/app_win.h"
 
 namespace board {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "../../dialogs/tests/dialog_fixture.h"
 #include "toolkit/pagepanel/kest_layer.h"
-#include "toolkit/panels/kest_winbody.h"
+#include "wbkit/panels/kest_winbody.h"
 
 using namespace dialog_test;
 using Host = wb::FakeDialogHost;

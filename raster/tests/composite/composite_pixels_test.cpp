@@ -1,0 +1,125 @@
+// Today's masked and alpha compositing, pinned byte for byte: a patterned source through a mask with
+// every value, at several opacities, from the picture or in colour mode, with offsets that take the
+// pointer path and negative ones that take the bounds-tested path.
+#include <gtest/gtest.h>
+
+#include "raster/composite/composite.h"
+#include "raster/tests/pixel_hash.h"
+
+namespace raster {
+namespace {
+
+// Odd sizes, so that no row is a multiple of any vector width.
+constexpr int W = 203, H = 77;
+
+struct Pictures {
+    packed_dib* src = dib_create(W, H, true, 0);
+    packed_dib* mask = dib_create(W, H, false, 0);
+    packed_dib* dst = dib_create(W, H, true, 0);
+    Pictures() {
+        for (int y = 0; y < H; ++y) {
+            std::uint8_t* s = dib_pixel_ptr(src, 0, y);
+            std::uint8_t* m = dib_pixel_ptr(mask, 0, y);
+            std::uint8_t* d = dib_pixel_ptr(dst, 0, y);
+            for (int x = 0; x < W; ++x) {
+                s[3 * x] = std::uint8_t(x * 7);
+                s[3 * x + 1] = std::uint8_t(y * 11 + x);
+                s[3 * x + 2] = std::uint8_t(255 - x - y);
+                d[3 * x] = std::uint8_t(x ^ (y * 3));
+                d[3 * x + 1] = std::uint8_t(200 - y);
+                d[3 * x + 2] = std::uint8_t(x * y);
+                // Every mask value occurs, the ends 0 and 255 in runs.
+                const int v = (x * 3 + y * 5) % 320;
+                m[x] = v < 40 ? 0 : (v >= 295 ? 255 : std::uint8_t(v - 40));
+            }
+        }
+    }
+    ~Pictures() {
+        dib_free(src);
+        dib_free(mask);
+        dib_free(dst);
+    }
+    std::uint64_t hash() const {
+        testing::pixel_hash h;
+        h.add_dib(dst);
+        return h.value();
+    }
+};
+
+struct Placement {
+    int dx, dy, sx, sy, mx, my, width, height;
+};
+const Placement PLACES[] = {{0, 0, 0, 0, 0, 0, W, H},
+                            {5, 3, 1, 2, 7, 0, W, H},
+                            {0, 0, 0, 0, 0, 0, 61, 9},
+                            {-4, -2, 3, 0, 0, 1, W, H}};
+
+TEST(CompositePixels, MaskedKeepsItsPixels) {
+    const std::uint64_t expected[][2] = {{0x33b3504405cb221ull, 0x65be74ef7f203935ull},
+                                         {0x74510018b8b89bccull, 0xa79c38f404af3ab5ull},
+                                         {0xcf08843d427fac5cull, 0x913f8652e5b3685dull},
+                                         {0xb5597932fc6ac847ull, 0x16eee560e5268e3bull}};
+    for (int i = 0; i < 4; ++i) {
+        for (int colour_mode = 0; colour_mode < 2; ++colour_mode) {
+            Pictures p;
+            const Placement& a = PLACES[i];
+            const dib_mask_job job{p.dst,   a.dx,
+                                   a.dy,    colour_mode ? nullptr : p.src,
+                                   a.sx,    a.sy,
+                                   p.mask,  a.mx,
+                                   a.my,    rgb(30, 140, 250),
+                                   a.width, a.height};
+            EXPECT_EQ(dib_composite_masked(job, nullptr), 1);
+            EXPECT_EQ(p.hash(), expected[i][colour_mode])
+                << "{" << i << ", " << colour_mode << "}: 0x" << std::hex << p.hash();
+        }
+    }
+}
+
+TEST(CompositePixels, AlphaKeepsItsPixels) {
+    const float opacities[] = {1.0f, 0.75f, 0.3f, 1.5f};
+    const std::uint64_t expected[4][4][2] = {{{0x33b3504405cb221ull, 0x8ff8c712e46a27cull},
+                                              {0x806b324bd7551140ull, 0x85f08a8211c65218ull},
+                                              {0x145b1631111cdb4ull, 0xa4b880f9f5582f6cull},
+                                              {0xc5335eca482ac14dull, 0xabdba8ccc531dd99ull}},
+                                             {{0x74510018b8b89bccull, 0xee30ae371a2a3dccull},
+                                              {0x857861d1150d44e5ull, 0xc76e320eeea5e559ull},
+                                              {0x132ca7aaa32c420full, 0xfc716aaa7063ffaaull},
+                                              {0xc7282e1d08772d51ull, 0x244634ad1e528860ull}},
+                                             {{0xcf08843d427fac5cull, 0xca2ab6779bdaf3e3ull},
+                                              {0x1c4dc56e37451d77ull, 0x7e37adbab6b6a046ull},
+                                              {0xd024e37bd56cfddfull, 0x3d774e54582a5202ull},
+                                              {0x23a346e4f84489d4ull, 0x4a53e54108b0ed2cull}},
+                                             {{0xb5597932fc6ac847ull, 0x210559f362c9e8bfull},
+                                              {0x34a92cfd3797d179ull, 0x787e1f2abc6dc69aull},
+                                              {0x9f317dc7fe83447eull, 0xea3c652fa9ab5568ull},
+                                              {0x3ecde88f7fd082ebull, 0x852e25e420ec4a1bull}}};
+    for (int i = 0; i < 4; ++i) {
+        for (int o = 0; o < 4; ++o) {
+            for (int colour_mode = 0; colour_mode < 2; ++colour_mode) {
+                Pictures p;
+                const Placement& a = PLACES[i];
+                dib_alpha_job job;
+                job.dst = p.dst;
+                job.dx = a.dx;
+                job.dy = a.dy;
+                job.src = colour_mode ? nullptr : p.src;
+                job.sx = colour_mode ? a.dx : a.sx;
+                job.sy = colour_mode ? a.dy : a.sy;
+                job.mask = p.mask;
+                job.mx = a.mx;
+                job.my = a.my;
+                job.colour = rgb(250, 10, 90);
+                job.width = a.width;
+                job.height = a.height;
+                job.opacity = opacities[o];
+                EXPECT_EQ(dib_composite_alpha(job, nullptr), 1);
+                EXPECT_EQ(p.hash(), expected[i][o][colour_mode])
+                    << "{" << i << ", " << o << ", " << colour_mode << "}: 0x" << std::hex << p.hash();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace raster
