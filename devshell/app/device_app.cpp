@@ -1,6 +1,8 @@
 #include "devshell/app/device_app.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/hid.h"
+#include "platform/instance_place.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/screens.h"
@@ -82,6 +85,15 @@ std::vector<engine::MonitorInfo> desktop_monitors() {
 }  // namespace
 
 int CDeviceApp::InitInstance(int& argc, char** argv) {
+    if (parse_command_line({argv + 1, argv + argc}).help) {
+        std::printf("%s\n", USAGE);
+        return 0;
+    }
+    if (!platform::qt::Application::display_reachable()) {
+        const char* display = std::getenv("DISPLAY");
+        platform::debug_output(std::string("cannot open the X display \"") + (display ? display : "") + "\"");
+        return 1;
+    }
     platform::qt::Application app(argc, argv);
 
     // A newer start ends the older copy, which then runs its own exit path (settings, whiteboard) before
@@ -89,6 +101,11 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     const std::unique_ptr<platform::qt::SingleInstance> instance =
         platform::qt::SingleInstance::claim("touchhost");
     if (!instance) platform::debug_output("touchhost: running without the single-instance lock");
+    if (instance && instance->replaced_older()) {
+        std::printf("touchhost: took over from the copy running on display %s\n",
+                    platform::display_of(std::getenv("DISPLAY")).c_str());
+        std::fflush(stdout);
+    }
 
     const std::filesystem::path folder = app.program_folder();
     std::vector<std::string_view> arguments(argv + 1, argv + argc);

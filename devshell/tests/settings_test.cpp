@@ -306,6 +306,11 @@ TEST(CommandLine, OnlyTheSimulateSwitch) {
     EXPECT_FALSE(parse_command_line({"/simulate", "-x", "file"}).simulate);
 }
 
+TEST(CommandLine, HelpAsksForTheUsage) {
+    EXPECT_TRUE(parse_command_line({"--simulate", "--help"}).help);
+    EXPECT_FALSE(parse_command_line({"-h", "help", "--simulate"}).help);
+}
+
 TEST(Autostart, DesktopEntryQuotesThePath) {
     EXPECT_EQ(desktop_exec_quote("/opt/touch host/touchhost"), "\"/opt/touch host/touchhost\"");
     EXPECT_EQ(desktop_exec_quote("/a\"b$c`d\\e%f"), "\"/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e%%f\"");

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/hid.h"
+#include "platform/instance_place.h"
 #include "platform/message.h"
 #include "platform/registry.h"
 #include "platform/tests/hostile_fs.h"
@@ -234,4 +235,40 @@ TEST(HidapiBackend, EnumerationWithoutADeviceIsAnEmptyList) {
     for (const auto& d : found) EXPECT_EQ(d.vendor_id, 0x2300);
     if (found.empty()) std::printf("no device\n");
     EXPECT_EQ(hidapi_backend().open("/dev/this-is-not-a-hidraw-node"), nullptr);
+}
+
+TEST(InstancePlace, OneCopyPerDisplay) {
+    const struct {
+        const char* variable;
+        const char* display;
+        const char* tag;
+    } cases[] = {
+        {":0", ":0", "0"},
+        {":0.1", ":0", "0"},  // another screen of the same display
+        {":12.0", ":12", "12"},
+        {"host:10.0", "host:10", "host_10"},
+        {"host.example:3", "host.example:3", "host_example_3"},
+        {"", "", "none"},
+        {nullptr, "", "none"},
+        {"../x:1", "../x:1", "___x_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable : "(unset)");
+        EXPECT_EQ(display_of(c.variable), c.display);
+        EXPECT_EQ(display_tag(display_of(c.variable)), c.tag);
+    }
+}
+
+TEST(InstancePlace, TheRuntimeFolderOrTmp) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keep = saved ? saved : "";
+    const std::filesystem::path dir = temp_dir("runtime");
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    EXPECT_EQ(runtime_folder(), dir);
+    setenv("XDG_RUNTIME_DIR", (dir / "missing").c_str(), 1);
+    EXPECT_EQ(runtime_folder(), "/tmp");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(runtime_folder(), "/tmp");
+    if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    std::filesystem::remove_all(dir);
 }

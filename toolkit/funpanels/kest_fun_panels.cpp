@@ -90,8 +90,12 @@ bool release(board::tool_window* w, app_common_button_simple& b) {
     return true;
 }
 
+// A widget's style travels with its text: ready texts (10) are not language keys, and disabled buttons
+// give dimmed hints.
 int widget_hint(int taken, const panel_hint& h, app_hint& out) {
-    if (taken) out = h.hint;
+    if (!taken) return 0;
+    out = h.hint;
+    out.style = h.style;
     return taken;
 }
 

@@ -435,7 +435,9 @@ int app_win_class::dispatch_hit(int x, int y) {
 }
 
 void app_win_class::dispatch_paint(packed_dib* buffer, const app_rect& update, packed_dib* window) {
-    if (!usable()) return;
+    // Being inactive keeps a content out of the input only: a shown panel always draws what it holds
+    // (the page panel during a view operation would otherwise be an empty frame).
+    if (!m_attached) return;
     paint(buffer, update, window, m_owner);
     if (!has_children()) return;
     for (int i = 0; i < m_children.count(); ++i) {
