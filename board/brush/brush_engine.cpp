@@ -95,6 +95,7 @@ struct cover_opacities {
     double opacity = -1;
     int min_coverage = -1;
     std::array<double, 256> alpha{};
+    std::array<float, 256> narrow{};  // alpha as float, the opacity without paper
 };
 
 const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
@@ -105,6 +106,7 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
         for (int cover = 0; cover < 256; ++cover) {
             const int raised = std::max(cover, min_coverage);
             t.alpha[std::size_t(cover)] = raised / 255.0 * opacity;
+            t.narrow[std::size_t(cover)] = float(t.alpha[std::size_t(cover)]);
         }
     }
     return t;
@@ -178,6 +180,42 @@ void fill_relief(brush_context& c, double x, double y, int left, int top) {
             const std::size_t k = std::size_t(i) * 2 * std::size_t(side) + std::size_t(j);
             if (k < c.relief.size()) c.relief[k] = hsl_to_rgb(hsl.h, shade, hsl.s);
         }
+}
+
+// Blend and erase rows without a clip: the runs of covered pixels are found first, then their opacities
+// filled in one pass.
+void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler& paper, int i, int left,
+                        int top, int j_lo, int j_hi) {
+    const int py = top + i;
+    const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const std::array<double, 256>& fractions = byte_fractions();
+    const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
+    const int paper_bytes = paper.bytes();
+    float run[MAX_TIP_SIDE];
+    for (int j = j_lo;;) {
+        while (j < j_hi && cover_row[j] == 0) ++j;
+        if (j >= j_hi) break;
+        const int start = j;
+        while (j < j_hi && cover_row[j] != 0) ++j;
+        const int count = j - start;
+        const std::uint8_t* cover = cover_row + start;
+        if (!paper.present()) {
+            for (int k = 0; k < count; ++k) run[k] = table.narrow[cover[k]];
+        } else {
+            int tx = paper.column(left + start);
+            for (int k = 0; k < count; ++k) {
+                const std::uint8_t b =
+                    paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py);
+                run[k] = float(table.alpha[cover[k]] * fractions[b]);
+                if (++tx == paper.width()) tx = 0;
+            }
+        }
+        if (mode == brush_paint::Erase)
+            draw_layer_erase_run(*c.layer, left + start, py, run, count);
+        else
+            draw_layer_blend_run(*c.layer, left + start, py, c.colour, run, count);
+    }
 }
 
 // Row i of the current work tip at (left, top), columns j_lo..j_hi - 1 (all inside the layer). Pixels
@@ -292,7 +330,13 @@ void stamp(brush_context& c, double x, double y, double pressure) {
     const int i_lo = std::max(0, -top), i_hi = std::min(rows, height - top);
     if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
         const paper_sampler paper(c.paper);
-        for (int i = i_lo; i < i_hi; ++i) paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
+        const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
+        for (int i = i_lo; i < i_hi; ++i) {
+            if (runs_only)
+                paint_covered_runs(c, mode, paper, i, left, top, j_lo, j_hi);
+            else
+                paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
+        }
     }
     c.first_stamp = 0;
 }
