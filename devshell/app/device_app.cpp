@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/hid.h"
+#include "platform/instance_place.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/screens.h"
@@ -100,6 +101,11 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     const std::unique_ptr<platform::qt::SingleInstance> instance =
         platform::qt::SingleInstance::claim("touchhost");
     if (!instance) platform::debug_output("touchhost: running without the single-instance lock");
+    if (instance && instance->replaced_older()) {
+        std::printf("touchhost: took over from the copy running on display %s\n",
+                    platform::display_of(std::getenv("DISPLAY")).c_str());
+        std::fflush(stdout);
+    }
 
     const std::filesystem::path folder = app.program_folder();
     std::vector<std::string_view> arguments(argv + 1, argv + argc);

@@ -3,7 +3,10 @@
 // pointer path and negative ones that take the bounds-tested path.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "raster/composite/composite.h"
+#include "raster/composite/mask_mix.h"
 #include "raster/tests/pixel_hash.h"
 
 namespace raster {
@@ -118,6 +121,33 @@ TEST(CompositePixels, AlphaKeepsItsPixels) {
                     << "{" << i << ", " << o << ", " << colour_mode << "}: 0x" << std::hex << p.hash();
             }
         }
+    }
+}
+
+// Every vector path the processor has gives the scalar path's bytes: lengths around the block size,
+// every mask value beside many byte distances, opacities beyond 0..1, with and without source and mask.
+TEST(CompositePixels, VectorRowsMatchTheScalarRows) {
+    if (!mix_path_available(mix_path::ssse3)) GTEST_SKIP() << "no vector path on this processor";
+    const std::uint8_t colour[3] = {7, 250, 128};
+    std::vector<std::uint8_t> src(3 * 300), mask(300), dst(3 * 300);
+    for (int round = 0; round < 40; ++round) {
+        for (std::size_t i = 0; i < src.size(); ++i) {
+            src[i] = std::uint8_t(i * 13 + round * 31);
+            dst[i] = std::uint8_t(i * 7 + round * 5 + (i >> 4));
+        }
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            mask[i] = round % 4 == 0 ? std::uint8_t(255 * ((i / 16) % 2)) : std::uint8_t(i * 17 + round);
+        for (int n : {0, 1, 15, 16, 17, 31, 33, 64, 255, 300})
+            for (float opacity : {1.0f, 0.75f, 0.3f, 1.5f, 0.999f, -0.5f})
+                for (int kind = 0; kind < 4; ++kind) {
+                    const std::uint8_t* s = kind % 2 ? nullptr : src.data();
+                    const std::uint8_t* m = kind < 2 ? mask.data() : nullptr;
+                    std::vector<std::uint8_t> want = dst, got = dst;
+                    mask_mix_row(want.data(), s, m, opacity, colour, n, mix_path::scalar);
+                    mask_mix_row(got.data(), s, m, opacity, colour, n, mix_path::ssse3);
+                    ASSERT_EQ(got, want)
+                        << "round " << round << " n " << n << " opacity " << opacity << " kind " << kind;
+                }
     }
 }
 
