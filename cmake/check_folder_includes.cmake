@@ -4,7 +4,8 @@
 # A folder is a top-level folder, or one program of tools/. Each may include itself and what its line
 # below names, nothing else; a folder missing from the table fails, so a new one has to be placed.
 # Code under a tests/ or e2e/ folder may also include the simulated devices and generator tables of
-# tools/. bench/ and fuzz/ stand on top of everything.
+# tools/. bench/ and fuzz/ stand on top of everything. Within toolkit/, only the shell itself includes
+# app_shell.h.
 cmake_minimum_required(VERSION 3.25)
 
 set(layers
@@ -99,6 +100,10 @@ foreach(f ${files})
     folder_of("${inc}" to)
     if(NOT to IN_LIST allowed)
       list(APPEND failed "${f}: ${inc} (${from} may not include ${to})")
+    elseif(inc STREQUAL "toolkit/shell/app_shell.h" AND f MATCHES "^toolkit/" AND NOT f MATCHES "^toolkit/shell/"
+           AND NOT f MATCHES "/(tests|e2e)/")
+      # The shell includes the components it makes; they reach it through its services header only.
+      list(APPEND failed "${f}: ${inc} (components include toolkit/shell/app_services.h)")
     endif()
   endforeach()
 endforeach()

@@ -4,7 +4,7 @@
 
 #include "board/board_services.h"
 #include "board/desk/kest_cursor.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "wbkit/base/app_system.h"
 
 namespace wb = platform::wb;

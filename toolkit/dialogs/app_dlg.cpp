@@ -6,7 +6,7 @@
 
 #include "platform/debug_log.h"
 #include "toolkit/hints/kest_hotspot.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "wbkit/base/app_fonts.h"
 #include "wbkit/base/app_state.h"
 #include "wbkit/base/app_system.h"

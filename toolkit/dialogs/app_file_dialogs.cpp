@@ -7,7 +7,7 @@
 
 #include "platform/debug_log.h"
 #include "toolkit/dialogs/app_dlg.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
 #include "wbkit/base/app_config.h"
 #include "wbkit/base/app_system.h"

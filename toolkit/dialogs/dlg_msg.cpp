@@ -1,7 +1,7 @@
 #include "toolkit/dialogs/dlg_msg.h"
 
 #include "platform/debug_log.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
 #include "wbkit/base/app_fonts.h"
 #include "wbkit/base/app_state.h"

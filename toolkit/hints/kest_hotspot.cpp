@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "toolkit/dialogs/app_dlg.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
 #include "wbkit/base/app_fonts.h"
 #include "wbkit/base/app_state.h"

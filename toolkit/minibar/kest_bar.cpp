@@ -7,7 +7,7 @@
 #include "board/frame/kest_fun_class.h"
 #include "raster/formats/image_files.h"
 #include "toolkit/hints/kest_hotspot.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "wbkit/base/app_config.h"
 #include "wbkit/base/app_state.h"
 #include "wbkit/base/app_system.h"

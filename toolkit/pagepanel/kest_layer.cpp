@@ -9,7 +9,7 @@
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/app_save_flow.h"
 #include "toolkit/dialogs/dlg_msg.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
 #include "wbkit/base/app_fonts.h"
 #include "wbkit/panels/kest_winbody.h"
