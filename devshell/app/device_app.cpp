@@ -190,8 +190,8 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
         };
     prep.attach(dialog, &alignment_ui);
 
-    const std::filesystem::path settings_file = resolve_settings_file(folder);
-    const IniFile ini = IniFile::load(settings_file);
+    const SettingsStore settings_store = open_settings(folder);
+    const IniFile& ini = settings_store.ini;
     DeviceSettings& settings = dialog.settings();
     settings.points_valid = read_settings(ini, settings) == 1;
     dialog.keyboard_command = ini.get("Linux", "OnScreenKeyboard").value_or("");
@@ -204,9 +204,7 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     dialog.set_language_file(language_file);
 
     dialog.write_settings = [&] {
-        IniFile current = IniFile::load(settings_file);
-        write_settings(current, settings);
-        if (!current.save(settings_file))
+        if (!save_settings(settings_store, settings))
             platform::debug_output("touchhost: ini.config could not be written");
     };
     dialog.end_dialog = [&app](int code) { app.quit(code); };
