@@ -190,8 +190,8 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
         };
     prep.attach(dialog, &alignment_ui);
 
-    const std::filesystem::path settings_file = resolve_settings_file(folder);
-    const IniFile ini = IniFile::load(settings_file);
+    const SettingsStore settings_store = open_settings(folder);
+    const IniFile& ini = settings_store.ini;
     DeviceSettings& settings = dialog.settings();
     settings.points_valid = read_settings(ini, settings) == 1;
     dialog.keyboard_command = ini.get("Linux", "OnScreenKeyboard").value_or("");
@@ -204,12 +204,11 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     dialog.set_language_file(language_file);
 
     dialog.write_settings = [&] {
-        IniFile current = IniFile::load(settings_file);
-        write_settings(current, settings);
-        if (!current.save(settings_file))
+        if (!save_settings(settings_store, settings))
             platform::debug_output("touchhost: ini.config could not be written");
     };
     dialog.end_dialog = [&app](int code) { app.quit(code); };
+    processes.on_whiteboard_ended([&] { loop.post(window, WM_WHITEBOARD_ENDED, 0, 0); });
     if (instance) instance->on_quit_request([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
     app.on_termination([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
 

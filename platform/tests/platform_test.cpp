@@ -10,6 +10,7 @@
 #include "platform/instance_place.h"
 #include "platform/message.h"
 #include "platform/registry.h"
+#include "platform/tests/hostile_fs.h"
 
 using namespace platform;
 
@@ -123,6 +124,56 @@ TEST(Registry, GarbledKeyFileKeepsItsReadableLines) {
     EXPECT_FALSE(reg.read(RegistryRoot::CurrentUser, "K", "C"));
     EXPECT_EQ(reg.read_string(RegistryRoot::CurrentUser, "K", "D"), "ok");
     EXPECT_FALSE(reg.read(RegistryRoot::CurrentUser, "K", "E"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Registry, AKeyFileThatCannotBeReadIsNeverWrittenOver) {
+    const auto dir = temp_dir("unreadable");
+    IniRegistry reg(dir);
+    const auto file = reg.key_file(RegistryRoot::LocalMachine, "SOFTWARE\\Velmar Software\\QB");
+    ASSERT_TRUE(file);
+    std::filesystem::create_directories(file->parent_path());
+    const auto check_kept = [&](const std::string& why, const std::string& before) {
+        SCOPED_TRACE(why);
+        EXPECT_FALSE(reg.read(RegistryRoot::LocalMachine, "SOFTWARE\\Velmar Software\\QB", "para_size"));
+        EXPECT_FALSE(reg.write(RegistryRoot::LocalMachine, "SOFTWARE\\Velmar Software\\QB", "para_size",
+                               std::string("4")));
+        EXPECT_FALSE(reg.remove(RegistryRoot::LocalMachine, "SOFTWARE\\Velmar Software\\QB", "para_size"));
+        std::ifstream in(*file, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after == before);
+    };
+    // Larger than any key the program writes.
+    std::string big = "PARA_SIZE=s:9\nOTHER=s:kept\n";
+    big.resize(REGISTRY_MAX_FILE_BYTES + 1, '#');
+    std::ofstream(*file, std::ios::binary) << big;
+    check_kept("over the size cap", big);
+
+    // No read permission: root reads anyway, so the check runs as an unprivileged user.
+    std::ofstream(*file, std::ios::binary | std::ios::trunc) << "PARA_SIZE=s:9\n";
+    std::filesystem::permissions(dir, std::filesystem::perms::all);
+    for (auto p = file->parent_path(); p != dir; p = p.parent_path())
+        std::filesystem::permissions(p, std::filesystem::perms::all);
+    std::filesystem::permissions(*file,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::others_write);
+    const test_support::ChildRun run = test_support::run_in_child(
+        [&] {
+            const bool read =
+                reg.read(RegistryRoot::LocalMachine, "SOFTWARE\\Velmar Software\\QB", "para_size")
+                    .has_value();
+            const bool written = reg.write(RegistryRoot::LocalMachine, "SOFTWARE\\Velmar Software\\QB",
+                                           "para_size", std::string("4"));
+            return !read && !written ? 0 : 1;
+        },
+        true);
+    const int code = run.code;
+    std::filesystem::permissions(*file, std::filesystem::perms::owner_all);
+    if (code == test_support::CHILD_CANNOT_DROP_ROOT) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(code, 0);
+    std::ifstream in(*file, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, "PARA_SIZE=s:9\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -771,7 +771,7 @@ int app_save_temporary() {
     if (!doc || !doc->dirty() || !app_var().document_writer) return 0;
     char path[APP_PATH_CHARS];
     if (!app_autosave_name(path, sizeof path, 1)) return 0;
-    return doc->save(path) ? 1 : 0;
+    return doc->save_copy(path) ? 1 : 0;
 }
 
 raster::packed_dib* app_color_dialog_back() {
