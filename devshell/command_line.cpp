@@ -12,6 +12,8 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
             line.simulate = true;
             line.script = std::string(a.substr(SCRIPT.size()));
             line.has_script = true;
+        } else if (a == "--help") {
+            line.help = true;
         }
         // anything else is ignored, as it always was
     }

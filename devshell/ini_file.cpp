@@ -54,6 +54,14 @@ std::string cut_utf8(std::string_view s, std::size_t chars) {
 
 }  // namespace
 
+std::size_t ini_char_count(std::string_view s) {
+    // The same characters cut_utf8 steps over: a byte and the continuation bytes after it.
+    std::size_t count = s.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 IniFile IniFile::parse(std::string_view bytes) {
     IniFile ini;
     std::string text;
@@ -83,16 +91,24 @@ IniFile IniFile::parse(std::string_view bytes) {
     return ini;
 }
 
-IniFile IniFile::load(const std::filesystem::path& file) {
+std::optional<IniFile> IniFile::read(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return IniFile{};
+    if (!std::filesystem::is_regular_file(status)) return std::nullopt;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > INI_MAX_FILE_BYTES) return {};
+    if (ec || size > INI_MAX_FILE_BYTES) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return parse(bytes);
+}
+
+IniFile IniFile::load(const std::filesystem::path& file) {
+    return read(file).value_or(IniFile{});
 }
 
 IniFile::Located IniFile::locate(std::string_view section, std::string_view key) const {

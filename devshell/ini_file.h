@@ -16,12 +16,18 @@ namespace devshell {
 constexpr std::size_t INI_MAX_VALUE_CHARS = 999;         // the reader's 1,000-character buffer
 constexpr std::uintmax_t INI_MAX_FILE_BYTES = 4u << 20;  // a larger file is not a settings file
 
+// Characters as the value cut counts them: a byte with the UTF-8 continuation bytes that follow it.
+std::size_t ini_char_count(std::string_view s);
+
 enum class IniEncoding { Utf8, Utf8Bom, Utf16LeBom };
 
 class IniFile {
 public:
     static IniFile parse(std::string_view bytes);
-    // A missing, unreadable or oversized file gives an empty one (every key then takes its default).
+    // A missing file gives an empty one; a file that exists but cannot be read whole (no permission,
+    // over INI_MAX_FILE_BYTES, not a regular file) gives nullopt, so that nobody writes over it.
+    static std::optional<IniFile> read(const std::filesystem::path& file);
+    // As read, with an unreadable file taken as empty (every key then takes its default).
     static IniFile load(const std::filesystem::path& file);
 
     std::optional<std::string> get(std::string_view section, std::string_view key) const;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/debug_log.h"
+
 namespace devshell {
 namespace {
 
@@ -107,9 +109,7 @@ void write_settings(IniFile& ini, const DeviceSettings& s) {
     }
 }
 
-std::filesystem::path resolve_settings_file(const std::filesystem::path& program_folder) {
-    const std::filesystem::path beside = program_folder / SETTINGS_FILE_NAME;
-    if (folder_writable(program_folder)) return beside;
+std::filesystem::path user_settings_file() {
     std::filesystem::path config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
         config = xdg;
@@ -117,13 +117,43 @@ std::filesystem::path resolve_settings_file(const std::filesystem::path& program
         const char* home = std::getenv("HOME");
         config = std::filesystem::path(home && *home ? home : "/tmp") / ".config";
     }
-    const std::filesystem::path folder = config / "touchhost";
-    const std::filesystem::path file = folder / SETTINGS_FILE_NAME;
+    return config / "touchhost" / SETTINGS_FILE_NAME;
+}
+
+std::filesystem::path resolve_settings_file(const std::filesystem::path& program_folder) {
+    const std::filesystem::path beside = program_folder / SETTINGS_FILE_NAME;
+    if (folder_writable(program_folder)) return beside;
+    const std::filesystem::path file = user_settings_file();
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(file.parent_path(), ec);
     if (!std::filesystem::exists(file, ec) && std::filesystem::is_regular_file(beside, ec))
         std::filesystem::copy_file(beside, file, ec);
     return file;
+}
+
+SettingsStore open_settings(const std::filesystem::path& program_folder) {
+    const std::filesystem::path file = resolve_settings_file(program_folder);
+    if (std::optional<IniFile> ini = IniFile::read(file)) return {std::move(*ini), file};
+    platform::debug_output("touchhost: !!! " + file.string() + " cannot be read; it is left as it is");
+    const std::filesystem::path user = user_settings_file();
+    std::error_code ec;
+    if (user != file && !std::filesystem::equivalent(user, file, ec)) {
+        std::filesystem::create_directories(user.parent_path(), ec);
+        if (std::optional<IniFile> ini = IniFile::read(user)) return {std::move(*ini), user};
+    }
+    platform::debug_output("touchhost: !!! running on default settings, which are not saved");
+    return {IniFile{}, std::nullopt};
+}
+
+bool save_settings(const SettingsStore& store, const DeviceSettings& settings) {
+    if (!store.file) return false;
+    std::optional<IniFile> current = IniFile::read(*store.file);
+    if (!current) {
+        platform::debug_output("touchhost: !!! " + store.file->string() + " cannot be read; not written");
+        return false;
+    }
+    write_settings(*current, settings);
+    return current->save(*store.file);
 }
 
 }  // namespace devshell

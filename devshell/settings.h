@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,5 +56,19 @@ void write_settings(IniFile& ini, const DeviceSettings& settings);
 // "ini.config" beside the program when that folder is writable, else in $XDG_CONFIG_HOME/touchhost/
 // (or ~/.config/touchhost/), seeded from the program folder's copy the first time.
 std::filesystem::path resolve_settings_file(const std::filesystem::path& program_folder);
+// $XDG_CONFIG_HOME/touchhost/ini.config (or ~/.config/touchhost/ini.config).
+std::filesystem::path user_settings_file();
+
+// The settings as read at start, and the file they go back to. A file that exists but cannot be read
+// is never written over: the settings then come from, and go back to, the per-user file, and when that
+// one cannot be read either (or is the same file) they are kept in memory only.
+struct SettingsStore {
+    IniFile ini;
+    std::optional<std::filesystem::path> file;  // nullopt: save nowhere
+};
+SettingsStore open_settings(const std::filesystem::path& program_folder);
+// Writes `settings` into the store's file, keeping every other key; false (and the file untouched) when
+// there is no file or it has become unreadable.
+bool save_settings(const SettingsStore& store, const DeviceSettings& settings);
 
 }  // namespace devshell

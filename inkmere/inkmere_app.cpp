@@ -6,9 +6,9 @@
 
 #include "platform/debug_log.h"
 #include "platform/memory.h"
-#include "toolkit/base/app_system.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_system.h"
 
 namespace wb = platform::wb;
 

@@ -1,5 +1,7 @@
 // Inkmere: the older whiteboard program.
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "inkmere/inkmere_app.h"
 #include "platform/gfx/qt_gfx.h"
@@ -7,6 +9,12 @@
 #include "toolkit/dialogs/app_dlg.h"
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help") {
+            std::printf("usage: Inkmere [-white | -screen | -close]\n");
+            return 0;
+        }
+    }
     auto system = platform::wb::make_qt_system(argc, argv);
     if (!system) return 1;
     platform::gfx::QtBackend graphics;

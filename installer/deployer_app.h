@@ -9,7 +9,7 @@ public:
     bool InitInstance();
 
     const std::string& program_folder() const { return m_program_folder; }
-    // 0 when the driver script was started, 1 when it was not.
+    // 0 when the driver script ran and succeeded, 1 when it could not be started or failed.
     int exit_code() const { return m_exit_code; }
 
 private:

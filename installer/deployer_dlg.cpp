@@ -72,9 +72,17 @@ int CDeployerDlg::install_from(const char* folder_name) {
         return 0;
     }
     const platform::installer::OpenResult r = m_launcher.open_script(script, folder);
-    if (r.started) return 1;
     char line[64];
-    std::snprintf(line, sizeof line, "The Return Error Code:%d", r.error);
-    platform::debug_output(line);
-    return 0;
+    if (!r.started) {
+        std::snprintf(line, sizeof line, "The Return Error Code:%d", r.error);
+        platform::debug_output(line);
+        return 0;
+    }
+    if (r.exit_status != 0) {
+        // The script says why on its own error output.
+        std::snprintf(line, sizeof line, "The driver script failed: %d", r.exit_status);
+        platform::debug_output(line);
+        return 0;
+    }
+    return 1;
 }

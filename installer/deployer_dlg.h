@@ -1,5 +1,5 @@
 #pragma once
-// The installer's dialog: never seen, it picks the driver script for the running system, starts it and ends.
+// The installer's dialog: never seen, it picks the driver script for the running system, runs it and ends.
 
 #include <string>
 
@@ -38,7 +38,7 @@ public:
     int InstallDriverX86();
     int InstallDriverX64();
 
-    // The result of the script start: 1 started, 0 not.
+    // The result of the script: 1 it ran and succeeded, 0 it could not be started or failed.
     int install_result() const { return m_install_result; }
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/debug_log.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -152,9 +154,17 @@ std::optional<std::filesystem::path> IniRegistry::key_file(RegistryRoot root, co
     return path;
 }
 
-IniRegistry::Values IniRegistry::load(const std::filesystem::path& file) {
+std::optional<IniRegistry::Values> IniRegistry::load(const std::filesystem::path& file) {
     Values values;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return values;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
     std::ifstream in(file, std::ios::binary);
+    if (!std::filesystem::is_regular_file(status) || ec || size > REGISTRY_MAX_FILE_BYTES || !in) {
+        debug_output("registry: !!! " + file.string() + " cannot be read; it is left as it is");
+        return std::nullopt;
+    }
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t eq = line.find('=');
@@ -167,10 +177,11 @@ IniRegistry::Values IniRegistry::load(const std::filesystem::path& file) {
             values[upper(name)] = unescape(body);
         } else if (type == 'd') {
             std::uint32_t v = 0;
-            auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-            if (ec == std::errc() && p == body.data() + body.size()) values[upper(name)] = v;
+            auto [p, ec2] = std::from_chars(body.data(), body.data() + body.size(), v);
+            if (ec2 == std::errc() && p == body.data() + body.size()) values[upper(name)] = v;
         }
     }
+    if (in.bad()) return std::nullopt;
     return values;
 }
 
@@ -194,9 +205,10 @@ std::optional<RegistryValue> IniRegistry::read(RegistryRoot root, const std::str
     auto file = key_file(root, key);
     if (!file) return std::nullopt;
     std::lock_guard lock(m_mutex);
-    Values values = load(*file);
-    auto it = values.find(upper(name));
-    if (it == values.end()) return std::nullopt;
+    const std::optional<Values> values = load(*file);
+    if (!values) return std::nullopt;
+    auto it = values->find(upper(name));
+    if (it == values->end()) return std::nullopt;
     return it->second;
 }
 
@@ -205,18 +217,19 @@ bool IniRegistry::write(RegistryRoot root, const std::string& key, const std::st
     auto file = key_file(root, key);
     if (!file || name.find('=') != std::string::npos) return false;
     std::lock_guard lock(m_mutex);
-    Values values = load(*file);
-    values[upper(name)] = value;
-    return store(*file, values);
+    std::optional<Values> values = load(*file);
+    if (!values) return false;
+    (*values)[upper(name)] = value;
+    return store(*file, *values);
 }
 
 bool IniRegistry::remove(RegistryRoot root, const std::string& key, const std::string& name) {
     auto file = key_file(root, key);
     if (!file) return false;
     std::lock_guard lock(m_mutex);
-    Values values = load(*file);
-    if (values.erase(upper(name)) == 0) return false;
-    return store(*file, values);
+    std::optional<Values> values = load(*file);
+    if (!values || values->erase(upper(name)) == 0) return false;
+    return store(*file, *values);
 }
 
 bool IniRegistry::key_exists(RegistryRoot root, const std::string& key) const {
@@ -232,29 +245,8 @@ bool IniRegistry::create_key(RegistryRoot root, const std::string& key) {
     if (!file) return false;
     std::lock_guard lock(m_mutex);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(*file, ec)) return true;
+    if (std::filesystem::exists(*file, ec)) return std::filesystem::is_regular_file(*file, ec);
     return store(*file, Values{});
-}
-
-bool write_file_atomically(const std::filesystem::path& target, std::string_view data) {
-    std::filesystem::path temp = target;
-    temp += ".new-" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    const bool flushed = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!(written && flushed && closed)) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/safe_save.h"
+
 namespace platform {
 
 enum class RegistryRoot : std::uint8_t { CurrentUser, LocalMachine };
@@ -73,15 +75,16 @@ public:
 
 private:
     using Values = std::map<std::string, RegistryValue>;
-    static Values load(const std::filesystem::path& file);
+    // nullopt when the file exists but cannot be read whole: such a key is read as empty and never
+    // written over, so what it holds survives for whoever can read it.
+    static std::optional<Values> load(const std::filesystem::path& file);
     static bool store(const std::filesystem::path& file, const Values& values);
 
     std::filesystem::path m_dir;
     mutable std::mutex m_mutex;
 };
 
-// Writes `data` to a new file beside `target` and renames it over the target, so a failure at any
-// point leaves the old file as it was.
-[[nodiscard]] bool write_file_atomically(const std::filesystem::path& target, std::string_view data);
+// A key file larger than this is not one the program wrote, and is not read.
+constexpr std::uintmax_t REGISTRY_MAX_FILE_BYTES = 4u << 20;
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 // Rendering the page into the back buffer: a dirty 256 x 256 rectangle and a full 1920 x 1080 frame at
 // zooms 1, 2 and -2, each beside QPainter scaling the same page (nearest sampling) in the same run.
+// QPainter may hand parts of the work to Qt's thread pool, so both sides are timed in real time, and
+// the reference is run a second time with the pool cut to one thread.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include "board/view/kest_file_canvas.h"
 
@@ -52,6 +55,9 @@ void View_Render(benchmark::State& state) {
 void QPainter_Render(benchmark::State& state) {
     const int zoom = static_cast<int>(state.range(0));
     const bool full = state.range(1) != 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    if (state.range(2) != 0) pool->setMaxThreadCount(1);
     QImage page(W, H, QImage::Format_RGB888);
     for (int y = 0; y < H; ++y) {
         uchar* line = page.scanLine(y);
@@ -76,6 +82,7 @@ void QPainter_Render(benchmark::State& state) {
         p.end();
         benchmark::DoNotOptimize(target.constBits());
     }
+    pool->setMaxThreadCount(threads);
     const double pixels = full ? double(W) * H : 256.0 * 256.0;
     state.counters["Mpx/s"] =
         benchmark::Counter(pixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
@@ -84,10 +91,18 @@ void QPainter_Render(benchmark::State& state) {
 void cases(benchmark::internal::Benchmark* b) {
     for (int full : {0, 1})
         for (int zoom : {1, 2, -2}) b->Args({zoom, full});
-    b->ArgNames({"zoom", "full"})->Unit(benchmark::kMicrosecond);
+    b->ArgNames({"zoom", "full"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+// The reference with Qt's thread pool as it comes, then with one thread.
+void reference_cases(benchmark::internal::Benchmark* b) {
+    for (int one_thread : {0, 1})
+        for (int full : {0, 1})
+            for (int zoom : {1, 2, -2}) b->Args({zoom, full, one_thread});
+    b->ArgNames({"zoom", "full", "one_thread"})->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 BENCHMARK(View_Render)->Apply(cases);
-BENCHMARK(QPainter_Render)->Apply(cases);
+BENCHMARK(QPainter_Render)->Apply(reference_cases);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // From a pen move event to the ink in the back buffer: the pen tool continues its stroke by one 10-px
 // segment, and the changed rectangle is composed into the page image and rendered into the 1920 x 1080
-// back buffer, as the next paint would. Counters p50 and p99 give the per-event latency in microseconds.
+// back buffer, as the next paint would. Every 100 moves the pen lifts and comes down again; the time per
+// iteration includes those, and the pen-down (which sets up the stroke and its undo step) is reported on
+// its own. Counters p50_us and p99_us give the move latency, down_p50_us and down_max_us the pen-down's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,35 +78,40 @@ void Pen_MoveToBackBuffer(benchmark::State& state) {
     host.width = float(state.range(1)) / 100.0f;
     board::pentouch_core pen(host, int(state.range(0)));
     pen.activate();
-    std::vector<double> samples;
-    samples.reserve(1 << 16);
+    std::vector<double> moves, downs;
+    moves.reserve(1 << 16);
+    downs.reserve(1 << 10);
+    auto timed = [](std::vector<double>& samples, auto&& call) {
+        const auto t0 = std::chrono::steady_clock::now();
+        call();
+        const auto t1 = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    };
     int step = 0;
     double heading = 0;
     int x = 400, y = 540;
-    pen.on_button_down(x, y);
+    timed(downs, [&] { pen.on_button_down(x, y); });
     for (auto _ : state) {
         if (++step % 100 == 0) {
-            state.PauseTiming();
             pen.on_button_up(x, y);
             x = 400;
             y = 300 + (step / 100) % 5 * 100;
-            pen.on_button_down(x, y);
-            state.ResumeTiming();
+            timed(downs, [&] { pen.on_button_down(x, y); });
         }
         heading += 0.03;
         x += int(std::lround(10 * std::cos(std::sin(heading))));
         y += int(std::lround(10 * std::sin(std::sin(heading))));
-        const auto t0 = std::chrono::steady_clock::now();
-        pen.on_move(x, y);
-        const auto t1 = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        timed(moves, [&] { pen.on_move(x, y); });
     }
     pen.on_button_up(x, y);
-    std::sort(samples.begin(), samples.end());
-    if (!samples.empty()) {
-        state.counters["p50_us"] = samples[samples.size() / 2];
-        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    std::sort(moves.begin(), moves.end());
+    std::sort(downs.begin(), downs.end());
+    if (!moves.empty()) {
+        state.counters["p50_us"] = moves[moves.size() / 2];
+        state.counters["p99_us"] = moves[std::min(moves.size() - 1, moves.size() * 99 / 100)];
     }
+    state.counters["down_p50_us"] = downs[downs.size() / 2];
+    state.counters["down_max_us"] = downs.back();
 }
 
 // Brush kinds of the pen buttons; width factor in percent.

@@ -1,6 +1,7 @@
 #include "board/brush/brush_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,14 +50,27 @@ public:
             m_stride = raster::dib_stride(paper);
         }
     }
+    bool present() const { return m_paper != nullptr; }
+    // The tile's column of a layer column.
+    int column(int x) const { return int(std::abs(std::int64_t(x)) % m_width); }
+    int width() const { return m_width; }
+    // The tile's row of a layer row: its first bytes when they can be read directly, else null.
+    const std::uint8_t* row(int y) const {
+        if (!m_bits) return nullptr;
+        const int ty = int(std::abs(std::int64_t(y)) % m_height);
+        return m_bits + std::ptrdiff_t(m_height - 1 - ty) * m_stride;
+    }
+    int bytes() const { return m_bytes; }
+    // The coverage byte of tile pixel (tx, ty) of a paper under 8 bits.
+    std::uint8_t packed_byte(int tx, int y) const {
+        const int ty = int(std::abs(std::int64_t(y)) % m_height);
+        return raster::blue_of(raster::dib_get_pixel(m_paper, tx, ty));
+    }
     double factor(int x, int y) const {
         if (!m_paper) return 1;
-        const int tx = int(std::abs(std::int64_t(x)) % m_width);
-        const int ty = int(std::abs(std::int64_t(y)) % m_height);
-        if (m_bits)
-            return m_bits[std::ptrdiff_t(m_height - 1 - ty) * m_stride + std::ptrdiff_t(tx) * m_bytes] /
-                   255.0;
-        return raster::blue_of(raster::dib_get_pixel(m_paper, tx, ty)) / 255.0;
+        const int tx = column(x);
+        if (const std::uint8_t* r = row(y)) return r[std::ptrdiff_t(tx) * m_bytes] / 255.0;
+        return packed_byte(tx, y) / 255.0;
     }
 
 private:
@@ -64,6 +78,37 @@ private:
     const std::uint8_t* m_bits = nullptr;
     int m_width = 0, m_height = 0, m_stride = 0, m_bytes = 0;
 };
+
+// Byte / 255, as the paper factor.
+const std::array<double, 256>& byte_fractions() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int i = 0; i < 256; ++i) t[std::size_t(i)] = i / 255.0;
+        return t;
+    }();
+    return table;
+}
+
+// A stamp pixel's opacity before the paper, cover (raised to the minimum) / 255 x stroke opacity, for
+// every coverage byte of one stroke opacity; kept while the opacity stays.
+struct cover_opacities {
+    double opacity = -1;
+    int min_coverage = -1;
+    std::array<double, 256> alpha{};
+};
+
+const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
+    thread_local cover_opacities t;
+    if (t.opacity != opacity || t.min_coverage != min_coverage) {
+        t.opacity = opacity;
+        t.min_coverage = min_coverage;
+        for (int cover = 0; cover < 256; ++cover) {
+            const int raised = std::max(cover, min_coverage);
+            t.alpha[std::size_t(cover)] = raised / 255.0 * opacity;
+        }
+    }
+    return t;
+}
 
 bool outside_clip(const raster::rgn_region* clip, int x, int y) {
     if (!clip) return false;
@@ -135,6 +180,93 @@ void fill_relief(brush_context& c, double x, double y, int left, int top) {
         }
 }
 
+// Row i of the current work tip at (left, top), columns j_lo..j_hi - 1 (all inside the layer). Pixels
+// that take the stroke colour go in runs; the others one at a time, in the same order.
+void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& paper, int i, int left, int top,
+                     int j_lo, int j_hi) {
+    const int side = c.tips.side, width = c.layer_width;
+    const int py = top + i;
+    const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(side);
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const std::array<double, 256>& fractions = byte_fractions();
+    const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
+    const int paper_bytes = paper.bytes();
+    int tx = paper.present() ? paper.column(left + j_lo) : 0;
+    draw_layer& layer = *c.layer;
+
+    float run[MAX_TIP_SIDE];
+    int run_start = 0, run_count = 0;
+    auto flush = [&] {
+        if (run_count == 0) return;
+        if (mode == brush_paint::Erase)
+            draw_layer_erase_run(layer, left + run_start, py, run, run_count);
+        else
+            draw_layer_blend_run(layer, left + run_start, py, c.colour, run, run_count);
+        run_count = 0;
+    };
+    for (int j = j_lo; j < j_hi; ++j) {
+        double pf = 1;
+        if (paper.present()) {
+            pf = fractions[paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes]
+                                     : paper.packed_byte(tx, py)];
+            if (++tx == paper.width()) tx = 0;
+        }
+        int cover = cover_row[j];
+        const int px = left + j;
+        if (cover == 0 || outside_clip(c.clip, px, py)) {
+            flush();
+            continue;
+        }
+        const double alpha_d = table.alpha[std::size_t(cover)] * pf;
+        const auto alpha = float(alpha_d);
+        if (cover < c.min_coverage) cover = c.min_coverage;
+        switch (mode) {
+            case brush_paint::Blend:
+            case brush_paint::Erase:
+                if (run_count == 0) run_start = j;
+                run[run_count++] = alpha;
+                break;
+            case brush_paint::Multiply: {
+                const std::uint8_t* bgr = layer.colour_at(px, py);
+                const double m[3] = {raster::blue_of(c.colour) / 255.0, raster::green_of(c.colour) / 255.0,
+                                     raster::red_of(c.colour) / 255.0};
+                std::uint8_t out[3];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double l = bgr[ch] / 255.0;
+                    out[ch] =
+                        std::uint8_t(std::clamp(255 * (l * (1 - alpha_d) + l * m[ch] * alpha_d), 0.0, 255.0));
+                }
+                draw_layer_blend_pixel(layer, px, py, raster::rgb(out[2], out[1], out[0]), alpha);
+                break;
+            }
+            case brush_paint::Shaded: {
+                const std::size_t k = std::size_t(i) * 2 * std::size_t(side) + std::size_t(j);
+                if (k < c.relief.size()) draw_layer_blend_pixel(layer, px, py, c.relief[k], alpha);
+                break;
+            }
+            case brush_paint::SingleCoat: {
+                if (!c.coverage || !c.snapshot) break;
+                std::uint8_t& q = c.coverage[std::size_t(py) * std::size_t(width) + std::size_t(px)];
+                const int rim = c.min_coverage;
+                if (q == 0) {
+                    if (run_count == 0) run_start = j;
+                    run[run_count++] = alpha;
+                    q = std::uint8_t(std::max(cover, 1));
+                } else {
+                    flush();
+                    if (cover <= rim && q > rim) {
+                        draw_layer_copy_pixel(*c.snapshot, px, py, layer);
+                        draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * pf));
+                        q = std::uint8_t(rim);
+                    }
+                }
+                break;
+            }
+        }
+    }
+    flush();
+}
+
 void stamp(brush_context& c, double x, double y, double pressure) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     if (c.on_stamp) c.on_stamp(x, y, pressure);
@@ -154,65 +286,13 @@ void stamp(brush_context& c, double x, double y, double pressure) {
     if (right <= left || bottom <= top) return;
     c.changed = unite(c.changed, {left, top, right, bottom});
     brush_select_tip(int(c.kind), x, y, flow, c.tips);
-    const std::uint8_t* work = c.tips.work.get();
     const int columns = std::min(right - left, side), rows = std::min(bottom - top, side);
-    const paper_sampler paper(c.paper);
-    draw_layer& layer = *c.layer;
     if (mode == brush_paint::Shaded && c.first_stamp) fill_relief(c, x, y, left, top);
-
-    for (int i = 0; i < rows; ++i) {
-        const int py = top + i;
-        if (py < 0 || py >= height) continue;
-        for (int j = 0; j < columns; ++j) {
-            int cover = work[i * side + j];
-            if (cover == 0) continue;
-            if (cover < c.min_coverage) cover = c.min_coverage;
-            const int px = left + j;
-            if (px < 0 || px >= width || outside_clip(c.clip, px, py)) continue;
-            const double pf = paper.factor(px, py);
-            const double alpha = cover / 255.0 * c.opacity * pf;
-            switch (mode) {
-                case brush_paint::Blend:
-                    draw_layer_blend_pixel(layer, px, py, c.colour, float(alpha));
-                    break;
-                case brush_paint::Multiply: {
-                    const std::uint8_t* bgr = layer.colour_at(px, py);
-                    const double m[3] = {raster::blue_of(c.colour) / 255.0,
-                                         raster::green_of(c.colour) / 255.0,
-                                         raster::red_of(c.colour) / 255.0};
-                    std::uint8_t out[3];
-                    for (int ch = 0; ch < 3; ++ch) {
-                        const double l = bgr[ch] / 255.0;
-                        out[ch] =
-                            std::uint8_t(std::clamp(255 * (l * (1 - alpha) + l * m[ch] * alpha), 0.0, 255.0));
-                    }
-                    draw_layer_blend_pixel(layer, px, py, raster::rgb(out[2], out[1], out[0]), float(alpha));
-                    break;
-                }
-                case brush_paint::Erase:
-                    draw_layer_erase_pixel(layer, px, py, float(alpha));
-                    break;
-                case brush_paint::Shaded: {
-                    const std::size_t k = std::size_t(i) * 2 * std::size_t(side) + std::size_t(j);
-                    if (k < c.relief.size()) draw_layer_blend_pixel(layer, px, py, c.relief[k], float(alpha));
-                    break;
-                }
-                case brush_paint::SingleCoat: {
-                    if (!c.coverage || !c.snapshot) break;
-                    std::uint8_t& q = c.coverage[std::size_t(py) * std::size_t(width) + std::size_t(px)];
-                    const int rim = c.min_coverage;
-                    if (q == 0) {
-                        draw_layer_blend_pixel(layer, px, py, c.colour, float(alpha));
-                        q = std::uint8_t(std::max(cover, 1));
-                    } else if (cover <= rim && q > rim) {
-                        draw_layer_copy_pixel(*c.snapshot, px, py, layer);
-                        draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * pf));
-                        q = std::uint8_t(rim);
-                    }
-                    break;
-                }
-            }
-        }
+    const int j_lo = std::max(0, -left), j_hi = std::min(columns, width - left);
+    const int i_lo = std::max(0, -top), i_hi = std::min(rows, height - top);
+    if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
+        const paper_sampler paper(c.paper);
+        for (int i = i_lo; i < i_hi; ++i) paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
     }
     c.first_stamp = 0;
 }

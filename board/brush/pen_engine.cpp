@@ -6,7 +6,7 @@
 
 #include "raster/draw/geometry.h"
 #include "raster/formats/image_files.h"
-#include "toolkit/base/app_config.h"
+#include "wbkit/base/app_config.h"
 
 namespace board {
 

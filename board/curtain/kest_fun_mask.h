@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "board/curtain/presentation_tool.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/widgets/app_widgets.h"
 
 namespace board {
 

@@ -9,7 +9,7 @@
 
 #include "board/curtain/presentation_tool.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/widgets/app_widgets.h"
 
 namespace board {
 

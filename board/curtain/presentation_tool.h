@@ -3,7 +3,7 @@
 // (sub-mode 1, every panel hidden) and giving it back.
 
 #include "board/tools/kest_enum_class.h"
-#include "toolkit/base/app_geometry.h"
+#include "wbkit/base/app_geometry.h"
 
 namespace board {
 

@@ -4,9 +4,9 @@
 
 #include "raster/formats/image_files.h"
 #include "raster/sprite/qa_sprite.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/widgets/app_skin.h"
 
 namespace board {
 

@@ -91,6 +91,11 @@ int kest_file::save(const char* path) {
     return result;
 }
 
+int kest_file::save_copy(const char* path) const {
+    if (!m_setup.writer || !has_pages()) return 0;
+    return m_pages->save_file(path);
+}
+
 draw_layer* kest_file::current_drawing_layer() const {
     if (!has_pages()) return nullptr;
     page_node* page = m_pages->current_page();

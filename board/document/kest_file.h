@@ -44,6 +44,9 @@ public:
     void new_document();
     int open(const char* path);
     int save(const char* path);
+    // Writes the document and leaves its unsaved state as it was: a copy in the work folder is not
+    // the user's save, and the close question must still come.
+    int save_copy(const char* path) const;
 
     draw_layer* current_drawing_layer() const;
     int can_undo() const;

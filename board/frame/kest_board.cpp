@@ -5,7 +5,7 @@
 #include "board/desk/kest_desktop.h"
 #include "board/document/kest_file.h"
 #include "board/notify.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 namespace board {
 

@@ -6,7 +6,7 @@
 #include "board/board_services.h"
 #include "board/desk/kest_cursor.h"
 #include "board/notify.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 namespace board {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/tools/kest_enum_class.h"
-#include "toolkit/panels/app_win.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/panels/app_win.h"
+#include "wbkit/widgets/app_widgets.h"
 
 namespace board {
 

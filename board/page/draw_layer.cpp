@@ -249,6 +249,56 @@ int draw_layer_erase_pixel(draw_layer& layer, int x, int y, float opacity) {
     return 1;
 }
 
+namespace {
+
+// The part of a run inside the layer: x, count and the opacity pointer moved along; false when none.
+bool clip_run(const draw_layer& layer, int& x, int y, const float*& opacity, int& count) {
+    if (!layer.colour_bits || !opacity || count <= 0 || y < 0 || y >= layer.height) return false;
+    const std::int64_t from = std::max<std::int64_t>(x, 0);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t(x) + count, layer.width);
+    if (from >= to) return false;
+    opacity += from - x;
+    x = int(from);
+    count = int(to - from);
+    return true;
+}
+
+// The thumbnail follows the run's new pixels, visiting only the columns on its sampling grid.
+void thumb_update_run(draw_layer& layer, int x, int y, int count) {
+    if (!layer.thumb) return;
+    const int sx = static_cast<int>(layer.step_x), sy = static_cast<int>(layer.step_y);
+    if (sy > 1 && y % sy != 0) return;
+    int px = x, stride = 1;
+    if (sx > 1) {
+        stride = sx;
+        if (const int r = x % sx; r != 0) px += sx - r;
+    }
+    for (; px < x + count; px += stride) {
+        const std::uint8_t* p = layer.colour_at(px, y);
+        const std::uint8_t* a = layer.alpha_at(px, y);
+        draw_layer_thumb_update(layer, px, y, p[2], p[1], p[0], a ? *a : 255);
+    }
+}
+
+}  // namespace
+
+int draw_layer_blend_run(draw_layer& layer, int x, int y, raster::COLORREF colour, const float* opacity,
+                         int count) {
+    if (!clip_run(layer, x, y, opacity, count)) return 0;
+    raster::blend_color_alpha_run(raster::red_of(colour), raster::green_of(colour), raster::blue_of(colour),
+                                  layer.colour_at(x, y), layer.alpha_at(x, y), opacity, count);
+    thumb_update_run(layer, x, y, count);
+    if (layer.kind == layer_kind::Alpha) layer.painted = unite(layer.painted, {x, y, x + count, y + 1});
+    return count;
+}
+
+int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count) {
+    if (!clip_run(layer, x, y, opacity, count)) return 0;
+    raster::blend_erase_alpha_run(layer.alpha_at(x, y), layer.colour_at(x, y), opacity, count);
+    thumb_update_run(layer, x, y, count);
+    return count;
+}
+
 int draw_layer_copy_pixel(const draw_layer& src, int x, int y, draw_layer& dst) {
     if (&src == &dst || !draw_layer_contains(src, x, y) || !src.colour_bits) return 0;
     const std::uint8_t* p = src.colour_at(x, y);

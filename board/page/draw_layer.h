@@ -68,6 +68,11 @@ void draw_layer_set_bounds(draw_layer& layer, const raster::RECT& rect);
 int draw_layer_blend_pixel(draw_layer& layer, int x, int y, raster::COLORREF colour, float opacity);
 int draw_layer_set_pixel(draw_layer& layer, int x, int y, raster::COLORREF colour, float opacity);
 int draw_layer_erase_pixel(draw_layer& layer, int x, int y, float opacity);
+// Runs of count pixels from (x, y) rightwards, pixel i at opacity[i]: the same as the pixel calls above
+// on each pixel in turn, the part outside the layer left out. The number of pixels painted.
+int draw_layer_blend_run(draw_layer& layer, int x, int y, raster::COLORREF colour, const float* opacity,
+                         int count);
+int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count);
 int draw_layer_copy_pixel(const draw_layer& src, int x, int y, draw_layer& dst);
 void draw_layer_clear(draw_layer& layer);
 

@@ -9,8 +9,8 @@
 #include "platform/registry.h"
 #include "raster/records/dib_record.h"
 #include "raster/records/file_io.h"
-#include "toolkit/base/app_containers.h"
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_containers.h"
+#include "wbkit/base/app_text.h"
 
 namespace board {
 

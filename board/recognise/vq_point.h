@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "raster/draw/geometry.h"
-#include "toolkit/base/app_containers.h"
+#include "wbkit/base/app_containers.h"
 
 namespace board {
 

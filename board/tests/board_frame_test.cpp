@@ -12,7 +12,7 @@
 #include "board/tests/notify_recorder.h"
 #include "board/tests/skin_folder.h"
 #include "board/tools/kest_enum_class.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 namespace board {
 namespace {

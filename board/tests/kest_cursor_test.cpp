@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/tests/skin_folder.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 namespace board {
 namespace {

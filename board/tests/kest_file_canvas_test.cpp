@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board/tests/notify_recorder.h"
+#include "raster/tests/pixel_hash.h"
 
 namespace board {
 namespace {
@@ -163,6 +164,44 @@ TEST(KestFileCanvas, RenderMatchesTheOracleAndPartialRendersMatchTheFullOne) {
             }
             raster::dib_free(full);
         }
+    }
+}
+
+// Today's renders, pinned byte for byte over the whole back buffer (which starts out patterned, so a
+// write outside the requested rectangle or a missing white fill shows): zooms 1, 2 and -2, full and
+// partial, pages of the window's size, larger (panned) and smaller (centred with a border).
+TEST(KestFileCanvas, RendersKeepTheirPixels) {
+    struct Case {
+        int page_w, page_h, zoom, pan_x, pan_y;
+        bool full;
+        raster::RECT part;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {61, 47, 1, 0, 0, true, {}, 0x2fb68844477f3e02ull},
+        {61, 47, 1, 0, 0, false, {5, 7, 33, 29}, 0x93c8ebf95050a391ull},
+        {90, 70, 1, -13, -9, true, {}, 0x4bb4b407ba08497full},
+        {90, 70, 1, -13, -9, false, {-3, 40, 20, 60}, 0x9c801dc98431a61dull},
+        {40, 30, 1, 0, 0, true, {}, 0xe529330ce1e157c3ull},
+        {40, 30, 1, 11, 9, false, {2, 2, 59, 45}, 0x27daa323100d3958ull},
+        {61, 47, 2, -15, -11, true, {}, 0x38b2a51f3acc7a51ull},
+        {61, 47, 2, -15, -11, false, {9, 5, 30, 26}, 0x2335a1991cc05f35ull},
+        {40, 30, 2, -10, -8, true, {}, 0xa272a5918f6ace1full},
+        {61, 47, -2, 15, 12, true, {}, 0x4b2c4ad25a866eull},
+        {61, 47, -2, 15, 12, false, {3, 2, 40, 31}, 0xfa86d492f85a9f7dull},
+        {40, 30, -2, 20, 16, true, {}, 0xebec00a3739c29f4ull},
+    };
+    for (const Case& c : cases) {
+        ViewFixture f(61, 47, c.page_w, c.page_h);
+        for (int y = 0; y < 47; ++y)
+            for (int x = 0; x < 61; ++x)
+                raster::dib_set_pixel(f.desktop.dib(), x, y, pattern(y, x) ^ 0x5A5A5A, 1, false);
+        f.view.set_view(c.zoom, c.pan_x, c.pan_y);
+        f.view.render_rect(c.full ? nullptr : &c.part);
+        raster::testing::pixel_hash h;
+        h.add_dib(f.desktop.dib());
+        EXPECT_EQ(h.value(), c.expected) << "page " << c.page_w << "x" << c.page_h << " zoom " << c.zoom
+                                         << (c.full ? " full" : " part") << ": 0x" << std::hex << h.value();
     }
 }
 

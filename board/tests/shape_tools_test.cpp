@@ -12,7 +12,7 @@
 #include "board/tools/kest_fun_draw.h"
 #include "board/tools/stroke_plot.h"
 #include "board/view/kest_file_canvas.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 namespace board {
 namespace {

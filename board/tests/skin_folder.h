@@ -8,7 +8,7 @@
 
 #include "raster/dib/packed_dib.h"
 #include "raster/formats/image_files.h"
-#include "toolkit/base/app_config.h"
+#include "wbkit/base/app_config.h"
 
 namespace board::testing {
 

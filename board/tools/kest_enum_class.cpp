@@ -4,7 +4,7 @@
 #include "board/desk/kest_cursor.h"
 #include "board/frame/kest_fun_class.h"
 #include "board/notify.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 namespace board {
 

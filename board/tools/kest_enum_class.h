@@ -11,7 +11,7 @@
 #include "board/tools/tool_cursors.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/panels/app_win.h"
+#include "wbkit/panels/app_win.h"
 
 namespace board {
 

@@ -10,8 +10,8 @@
 #include "board/recognise/vq_recognise.h"
 #include "board/view/kest_file_canvas.h"
 #include "raster/draw/draw.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/panels/app_win.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/panels/app_win.h"
 
 namespace board {
 

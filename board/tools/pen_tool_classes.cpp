@@ -7,8 +7,8 @@
 #include "board/tools/shape_regions.h"
 #include "board/view/kest_file_canvas.h"
 #include "raster/region/region.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/panels/app_win.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/panels/app_win.h"
 
 namespace board {
 

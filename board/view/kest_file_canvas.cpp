@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "toolkit/base/app_geometry.h"
+#include "wbkit/base/app_geometry.h"
 
 namespace board {
 
@@ -342,13 +342,40 @@ void kest_file_canvas::render_rect(const raster::RECT* client_rect) {
         screen_to_page(x, y);
         if (x < 0 || x >= m_page_width || y < 0 || y >= m_page_height) outside = true;
     }
-    if (outside) raster::dib_fill(buffer, 0xFFFFFF, &t);
+    if (outside) fill_around_page(t, buffer);
 
     if (m_rotation == 0)
         render_straight(t, buffer);
     else
         render_rotated(t, buffer);
     if (outside) draw_border(t, buffer);
+}
+
+// The white of the area outside the page. Unrotated and unshrunk, the page copy that follows covers
+// exactly the page's blocks, so only the rest of the target is filled instead of all of it twice.
+void kest_file_canvas::fill_around_page(const raster::RECT& target, raster::packed_dib* buffer) const {
+    if (m_rotation != 0 || m_zoom <= -2) {
+        raster::dib_fill(buffer, 0xFFFFFF, &target);
+        return;
+    }
+    const std::int64_t z = m_zoom;
+    auto limit = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const raster::RECT page{limit(z * m_pan_x), limit(z * m_pan_y),
+                            limit(z * (std::int64_t(m_pan_x) + m_page_width)),
+                            limit(z * (std::int64_t(m_pan_y) + m_page_height))};
+    const raster::RECT c = intersect(target, page);
+    if (is_empty(c)) {
+        raster::dib_fill(buffer, 0xFFFFFF, &target);
+        return;
+    }
+    const raster::RECT bands[4] = {{target.left, target.top, target.right, c.top},
+                                   {target.left, c.bottom, target.right, target.bottom},
+                                   {target.left, c.top, c.left, c.bottom},
+                                   {c.right, c.top, target.right, c.bottom}};
+    for (const raster::RECT& band : bands)
+        if (!is_empty(band)) raster::dib_fill(buffer, 0xFFFFFF, &band);
 }
 
 void kest_file_canvas::render_straight(const raster::RECT& target, raster::packed_dib* buffer) {

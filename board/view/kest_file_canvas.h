@@ -77,6 +77,7 @@ private:
     bool acceptable_y(int pan_y) const;
     void post_view();
 
+    void fill_around_page(const raster::RECT& target, raster::packed_dib* buffer) const;
     void render_straight(const raster::RECT& target, raster::packed_dib* buffer);
     void render_rotated(const raster::RECT& target, raster::packed_dib* buffer);
     void draw_border(const raster::RECT& target, raster::packed_dib* buffer) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/hid.h"
+#include "platform/instance_place.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/screens.h"
@@ -101,6 +103,15 @@ std::vector<engine::MonitorInfo> desktop_monitors() {
 }  // namespace
 
 int CDeviceApp::InitInstance(int& argc, char** argv) {
+    if (parse_command_line({argv + 1, argv + argc}).help) {
+        std::printf("%s\n", USAGE);
+        return 0;
+    }
+    if (!platform::qt::Application::display_reachable()) {
+        const char* display = std::getenv("DISPLAY");
+        platform::debug_output(std::string("cannot open the X display \"") + (display ? display : "") + "\"");
+        return 1;
+    }
     platform::qt::Application app(argc, argv);
     const std::filesystem::path folder = app.program_folder();
     const CommandLine line = parse_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
@@ -113,6 +124,11 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     const std::unique_ptr<platform::qt::SingleInstance> instance =
         platform::qt::SingleInstance::claim("touchhost");
     if (!instance) platform::debug_output("touchhost: running without the single-instance lock");
+    if (instance && instance->replaced_older()) {
+        std::printf("touchhost: took over from the copy running on display %s\n",
+                    platform::display_of(std::getenv("DISPLAY")).c_str());
+        std::fflush(stdout);
+    }
 
     // The device: the real one, or the simulated one the way a new user can try the program.
     std::shared_ptr<sim::SimTouchDevice> simulated;
@@ -194,8 +210,8 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
         };
     prep.attach(dialog, &alignment_ui);
 
-    const std::filesystem::path settings_file = resolve_settings_file(folder);
-    const IniFile ini = IniFile::load(settings_file);
+    const SettingsStore settings_store = open_settings(folder);
+    const IniFile& ini = settings_store.ini;
     DeviceSettings& settings = dialog.settings();
     settings.points_valid = read_settings(ini, settings) == 1;
     dialog.keyboard_command = ini.get("Linux", "OnScreenKeyboard").value_or("");
@@ -208,9 +224,7 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     dialog.set_language_file(language_file);
 
     dialog.write_settings = [&] {
-        IniFile current = IniFile::load(settings_file);
-        write_settings(current, settings);
-        if (!current.save(settings_file))
+        if (!save_settings(settings_store, settings))
             platform::debug_output("touchhost: ini.config could not be written");
     };
     dialog.end_dialog = [&app](int code) { app.quit(code); };

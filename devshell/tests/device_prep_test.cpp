@@ -165,6 +165,24 @@ TEST(DevicePrep, RomReadsFollowTheStoredCount) {
     }
 }
 
+TEST(DevicePrep, RomReadOfASlotIsTriedElevenTimesAtMost) {
+    struct Case {
+        int spoiled;  // replies to the first reads of slot 0 that fail their checksum
+        int result;
+    };
+    for (const Case c : {Case{10, 0}, Case{11, -1}}) {
+        SCOPED_TRACE(c.spoiled);
+        PrepRig rig;
+        rig.store_in_device(rig.camera_points_for_targets());
+        ASSERT_EQ(rig.device->Open(), 1);
+        rig.sim->inject(sim::Fault::BadChecksum, c.spoiled);
+        EXPECT_EQ(rig.prep->ReadRomPoints(), c.result);
+        std::size_t slot_reads = 0;
+        for (const sim::Frame& f : rig.sim->received()) slot_reads += f[5] == CMD_ROM_READ && f[7] == 0;
+        EXPECT_EQ(slot_reads, 11u);
+    }
+}
+
 TEST(DevicePrep, NoDeviceThenOneArrives) {
     PrepRig rig;
     rig.store_in_device(rig.camera_points_for_targets());
@@ -245,6 +263,10 @@ TEST(DevicePrep, SilentLightTestGivesUpAfterThreeIdlePasses) {
     EXPECT_EQ(rig.last_tip(), "Gone");
     // Four passes of 101 waits of 10 ms each (virtual time).
     EXPECT_GE(rig.clock.now_ms() - start, 4u * 101u * 10u);
+    // Exactly: 101 reads in each of the first pass and the three passes after a reset.
+    std::size_t reads = 0;
+    for (const sim::Frame& f : rig.sim->received()) reads += f[5] == CMD_LIGHT;
+    EXPECT_EQ(reads, 4u * 101u);
 }
 
 TEST(DevicePrep, DeviceThatStopsAnsweringFailsTheCameraStep) {

@@ -12,6 +12,7 @@
 #include "devshell/ini_file.h"
 #include "devshell/language_choice.h"
 #include "devshell/main_dlg.h"
+#include "platform/tests/hostile_fs.h"
 
 namespace devshell {
 namespace {
@@ -79,6 +80,12 @@ TEST(IniFileFormat, ReadsLikeTheSystemReader) {
     EXPECT_FALSE(ini.get("System Config", "DisplayMode"));  // only in the second section of the name
     EXPECT_FALSE(ini.get("Other", "Language"));
     EXPECT_EQ(IniFile::parse("[a]\nk=" + std::string(5000, 'v')).get("a", "k")->size(), INI_MAX_VALUE_CHARS);
+    // The cut counts characters: 1,000 two-byte letters keep 999 of them.
+    std::string letters;
+    for (int i = 0; i < 1000; ++i) letters += "\xC3\xA9";
+    const std::string cut = *IniFile::parse("[a]\nk=" + letters).get("a", "k");
+    EXPECT_EQ(cut.size(), 2 * INI_MAX_VALUE_CHARS);
+    EXPECT_EQ(ini_char_count(cut), INI_MAX_VALUE_CHARS);
 }
 
 TEST(IniFileFormat, WritesInPlaceAndKeepsForeignLines) {
@@ -197,6 +204,71 @@ TEST(Settings, FileBesideTheProgramOrInTheUserConfig) {
     EXPECT_EQ(IniFile::load(file).get("System Config", "Language"), "7");  // seeded from the program's copy
 }
 
+TEST(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
+    TempDir program, config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const std::filesystem::path file = program.path() / "ini.config";
+    const std::filesystem::path user = config.path() / "touchhost" / "ini.config";
+    std::string calibrated = "[System Config]\nLanguage=3\n" + points(9, 100) + "[Other]\nKey=theirs\n";
+    std::string oversized = calibrated;
+    oversized.resize(INI_MAX_FILE_BYTES + 1, ';');
+    DeviceSettings defaults;
+
+    // Over the reader's size cap: read as defaults, saved to the per-user file, the file left alone.
+    std::ofstream(file, std::ios::binary) << oversized;
+    SettingsStore store = open_settings(program.path());
+    EXPECT_EQ(store.file, user);
+    DeviceSettings s;
+    EXPECT_EQ(read_settings(store.ini, s), 0);
+    EXPECT_EQ(s.language, 0);
+    s.language = 5;
+    EXPECT_TRUE(save_settings(store, s));
+    EXPECT_EQ(std::filesystem::file_size(file), INI_MAX_FILE_BYTES + 1);
+    EXPECT_EQ(IniFile::load(user).get("System Config", "Language"), "5");
+    // The next start reads what that save kept.
+    EXPECT_EQ(open_settings(program.path()).ini.get("System Config", "Language"), "5");
+
+    // When the per-user file cannot be read either, nothing is written anywhere.
+    std::filesystem::remove(user);
+    std::filesystem::create_directories(user);
+    store = open_settings(program.path());
+    EXPECT_FALSE(store.file);
+    EXPECT_FALSE(save_settings(store, defaults));
+    EXPECT_EQ(std::filesystem::file_size(file), INI_MAX_FILE_BYTES + 1);
+    std::filesystem::remove(user);
+
+    // A file that turned unreadable after the start is not written over either.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << calibrated;
+    store = open_settings(program.path());
+    ASSERT_EQ(store.file, file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << oversized;
+    EXPECT_FALSE(save_settings(store, defaults));
+    EXPECT_EQ(std::filesystem::file_size(file), INI_MAX_FILE_BYTES + 1);
+
+    // No read permission; root reads anyway, so this runs as an unprivileged user.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << calibrated;
+    std::filesystem::permissions(program.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(config.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(user.parent_path(), std::filesystem::perms::all);
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::others_write);
+    const test_support::ChildRun run = test_support::run_in_child(
+        [&] {
+            const SettingsStore unreadable = open_settings(program.path());
+            DeviceSettings fresh;
+            if (read_settings(unreadable.ini, fresh) != 0 || unreadable.file != user) return 1;
+            return save_settings(unreadable, fresh) ? 0 : 2;
+        },
+        true);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    if (run.code == test_support::CHILD_CANNOT_DROP_ROOT) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(run.code, 0);
+    const IniFile kept = IniFile::load(file);
+    EXPECT_EQ(kept.get("System Config", "Language"), "3");
+    EXPECT_EQ(kept.get("DetectPoint", "X0"), "100");
+    EXPECT_EQ(kept.get("Other", "Key"), "theirs");
+}
+
 TEST(LanguageChoice, SettingSystemLanguageAndMissingFiles) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "Lang");
@@ -245,6 +317,11 @@ TEST(CommandLine, SimulateWithAContactScript) {
     EXPECT_TRUE(line.has_script);
     EXPECT_EQ(line.script, "");
     EXPECT_EQ(parse_command_line({"--simulate=a b=c", "other"}).script, "a b=c");
+}
+
+TEST(CommandLine, HelpAsksForTheUsage) {
+    EXPECT_TRUE(parse_command_line({"--simulate", "--help"}).help);
+    EXPECT_FALSE(parse_command_line({"-h", "help", "--simulate"}).help);
 }
 
 TEST(Autostart, DesktopEntryQuotesThePath) {

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(settings.point_count <= devshell::MAX_STORED_POINTS);
     check(settings.display_mode == 0 || settings.display_mode == 2);
     for (const auto& v : {settings.helpdoc, settings.version})
-        check(v.size() <= devshell::INI_MAX_VALUE_CHARS);
+        check(devshell::ini_char_count(v) <= devshell::INI_MAX_VALUE_CHARS);
     devshell::write_settings(ini, settings);
     // What was written reads back the same.
     const devshell::IniFile again = devshell::IniFile::parse(ini.serialize());

@@ -10,10 +10,10 @@
 #include "devshell/command_line.h"
 #include "platform/clock.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_system.h"
 #include "toolkit/shell/app_shell.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

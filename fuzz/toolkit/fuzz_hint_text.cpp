@@ -9,12 +9,12 @@
 #include "platform/clock.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_xml.h"
 #include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_xml.h"
 
 namespace wb = platform::wb;
 

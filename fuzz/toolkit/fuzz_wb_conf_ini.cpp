@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "toolkit/base/app_ini.h"
+#include "wbkit/base/app_ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* text = reinterpret_cast<const char*>(data);

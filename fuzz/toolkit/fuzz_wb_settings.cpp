@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "toolkit/base/app_config.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
 
 namespace {
 

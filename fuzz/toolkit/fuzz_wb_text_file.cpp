@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "toolkit/base/app_xml.h"
+#include "wbkit/base/app_xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     app_xmlobj x;

@@ -15,15 +15,15 @@
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_dialogs_fake.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/app_save_flow.h"
 #include "toolkit/dialogs/dlg_msg.h"
 #include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
 
 namespace fs = std::filesystem;
 namespace wb = platform::wb;

@@ -12,11 +12,11 @@
 #include "board/curtain/kest_fun_spot1.h"
 #include "board/page/kest_file_data.h"
 #include "inkmere/inkmere_app.h"
-#include "toolkit/base/app_xml.h"
 #include "toolkit/dialogs/tests/dialog_fixture.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/pagepanel/kest_layer.h"
-#include "toolkit/panels/kest_winbody.h"
+#include "wbkit/base/app_xml.h"
+#include "wbkit/panels/kest_winbody.h"
 
 using namespace dialog_test;
 using Host = wb::FakeDialogHost;

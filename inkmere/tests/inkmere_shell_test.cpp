@@ -14,10 +14,10 @@
 #include "platform/memory.h"
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
 
 namespace fs = std::filesystem;
 namespace wb = platform::wb;

@@ -45,14 +45,18 @@ fi
 
 install -d -m 755 "$root/etc/udev/rules.d" "$root/etc/modules-load.d"
 install -m 644 "$here/$rules" "$root/etc/udev/rules.d/$rules"
+echo "Install driver: installed $rules in $root/etc/udev/rules.d"
 install -m 644 "$here/$modules" "$root/etc/modules-load.d/$modules"
+echo "Install driver: installed $modules in $root/etc/modules-load.d"
 
 if [ -z "$root" ]; then
     modprobe uhid 2>/dev/null || true
     modprobe uinput 2>/dev/null || true
+    echo "Install driver: loaded the uhid and uinput modules"
     if command -v udevadm >/dev/null 2>&1; then
         udevadm control --reload-rules || true
         udevadm trigger --subsystem-match=hidraw --subsystem-match=usb --subsystem-match=misc || true
+        echo "Install driver: reloaded the udev rules"
     fi
 fi
 echo "Install driver: done"

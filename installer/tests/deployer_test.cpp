@@ -167,28 +167,27 @@ TEST(SystemProbe, KnowsTheUsualMachines) {
 }
 
 // The real program, copied into a folder whose name has a space and shell characters, with a stand-in
-// script that records how it was started and then waits to be released.
-TEST(Deployer, StartsTheScriptFromItsFolderAndDoesNotWait) {
+// script that records how it was started and ends with the code it is given.
+TEST(Deployer, RunsTheScriptFromItsFolderAndEndsWithItsResult) {
     const fs::path d = fresh_dir("a b $HOME;`x`");
     fs::copy_file(stage_dir() / "Deployer", d / "Deployer");
-    const char* stand_in =
-        "pwd > started.tmp\n"
-        "printf '%s\\n' \"$0\" >> started.tmp\n"
-        "mv started.tmp started\n"
-        "i=0\n"
-        "while [ ! -e release ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n"
-        "echo done > finished\n";
-    for (const char* arch : {"x32", "x64"}) write_text(d / "driver" / arch / "Install driver.sh", stand_in);
-
     const std::string arch = platform::installer::os_is_64bit() ? "x64" : "x32";
     const fs::path folder = d / "driver" / arch;
-    EXPECT_EQ(platform::installer::run_and_wait({(d / "Deployer").string()}, d), 0);
-    EXPECT_FALSE(fs::exists(folder / "finished"));  // still waiting for release: we did not wait for it
-    ASSERT_TRUE(wait_for_file(folder / "started", 10));
-    EXPECT_EQ(read_text(folder / "started"),
-              folder.string() + "\n" + (folder / "Install driver.sh").string() + "\n");
-    write_text(folder / "release", "");
-    EXPECT_TRUE(wait_for_file(folder / "finished", 10));
+    for (const int code : {0, 3}) {
+        SCOPED_TRACE(code);
+        const std::string stand_in =
+            "sleep 0.2\n"
+            "pwd > started\n"
+            "printf '%s\\n' \"$0\" >> started\n"
+            "exit " +
+            std::to_string(code) + "\n";
+        for (const char* a : {"x32", "x64"}) write_text(d / "driver" / a / "Install driver.sh", stand_in);
+        fs::remove(folder / "started");
+        // It ends after the script, and only a script that succeeded counts as installed.
+        EXPECT_EQ(platform::installer::run_and_wait({(d / "Deployer").string()}, d), code == 0 ? 0 : 1);
+        EXPECT_EQ(read_text(folder / "started"),
+                  folder.string() + "\n" + (folder / "Install driver.sh").string() + "\n");
+    }
 }
 
 TEST(Deployer, WithoutTheDriverFolderEndsWithACodeAndALine) {
@@ -202,6 +201,44 @@ TEST(Deployer, WithoutTheDriverFolderEndsWithACodeAndALine) {
     const std::string text = read_text(log);
     EXPECT_NE(text.find("bit System"), std::string::npos);
     EXPECT_NE(text.find("The Return Error Code:3"), std::string::npos);
+}
+
+// The real program and driver folder in `d`, run by the shell with `command` (in `d`); stdout and stderr
+// go to the files "out" and "err" there. Returns the exit code.
+int run_staged_deployer(const fs::path& d, const std::string& command) {
+    fs::copy_file(stage_dir() / "Deployer", d / "Deployer");
+    fs::copy(stage_dir() / "driver", d / "driver", fs::copy_options::recursive);
+    return platform::installer::run_and_wait({"/bin/sh", "-c", command + " >out 2>err"}, d);
+}
+
+TEST(Deployer, AUserWhoCannotInstallGetsAFailureNotSuccess) {
+    const fs::path d = fresh_dir("not root");
+    // Not root, and no way to ask for it.
+    write_text(d / "bin" / "id", "#!/bin/sh\necho 1000\n");
+    fs::permissions(d / "bin" / "id", fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/dirname", d / "bin" / "dirname");
+    const std::string path = (d / "bin").string();
+    EXPECT_EQ(run_staged_deployer(d, "env -u DESTDIR PATH='" + path + "' ./Deployer"), 1);
+    EXPECT_NE(read_text(d / "err").find("run as root"), std::string::npos) << read_text(d / "err");
+    EXPECT_EQ(read_text(d / "out").find("installed"), std::string::npos);
+}
+
+TEST(Deployer, WithoutADisplayItInstallsAndSaysWhatAndWhere) {
+    const fs::path d = fresh_dir("no display");
+    const fs::path root = d / "root";
+    EXPECT_EQ(run_staged_deployer(
+                  d, "env -u DISPLAY -u QT_QPA_PLATFORM DESTDIR='" + root.string() + "' ./Deployer"),
+              0)
+        << read_text(d / "err");
+    const std::string out = read_text(d / "out");
+    EXPECT_NE(out.find("installed 70-touchboard.rules in " + (root / "etc/udev/rules.d").string()),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("installed touchboard-modules.conf in " + (root / "etc/modules-load.d").string()),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(fs::exists(root / "etc/udev/rules.d/70-touchboard.rules"));
+    EXPECT_TRUE(fs::exists(root / "etc/modules-load.d/touchboard-modules.conf"));
 }
 
 // The dialog is never seen, so a display that does not answer (a stale DISPLAY of a closed session)

@@ -26,7 +26,7 @@ int to_open_error(int err) {
 }
 
 // Spawns argv in folder; returns the child's pid or -errno.
-pid_t spawn_in(const std::vector<std::string>& args, const std::filesystem::path& folder, bool new_session) {
+pid_t spawn_in(const std::vector<std::string>& args, const std::filesystem::path& folder) {
     if (args.empty()) return -EINVAL;
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -41,12 +41,20 @@ pid_t spawn_in(const std::vector<std::string>& args, const std::filesystem::path
         return -ENOMEM;
     }
     int rc = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (rc == 0 && new_session) rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
     if (rc == 0) rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -rc;
+}
+
+// The child's exit status, or -1 when it did not exit normally.
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class SystemLauncher final : public Launcher {
@@ -57,10 +65,9 @@ public:
         if (!std::filesystem::is_directory(folder, ec)) return {false, OPEN_PATH_NOT_FOUND};
         if (!std::filesystem::is_regular_file(script, ec)) return {false, OPEN_FILE_NOT_FOUND};
         if (access(script.c_str(), R_OK) != 0) return {false, OPEN_ACCESS_DENIED};
-        // A new session, so the script outlives us and keeps nothing of our terminal's job control.
-        const pid_t pid = spawn_in({"/bin/sh", script.string()}, folder, true);
+        const pid_t pid = spawn_in({"/bin/sh", script.string()}, folder);
         if (pid < 0) return {false, to_open_error(-pid)};
-        return {true, OPEN_OK};
+        return {true, OPEN_OK, wait_for(pid)};
     }
 };
 
@@ -72,13 +79,9 @@ Launcher& system_launcher() {
 }
 
 int run_and_wait(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
-    const pid_t pid = spawn_in(argv, folder, false);
+    const pid_t pid = spawn_in(argv, folder);
     if (pid < 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return wait_for(pid);
 }
 
 }  // namespace platform::installer

@@ -1,7 +1,8 @@
 #pragma once
-// Starting a script the way the system's "open" verb does: detached, from a given working folder, without
-// waiting. The script is handed to the shell as one argument, never as part of a command string, so spaces
-// and shell characters in its path are only characters.
+// Running a script the way the system's "open" verb does, from a given working folder, and waiting for its
+// result: an installer that ended before its script could only guess whether it installed anything. The
+// script is handed to the shell as one argument, never as part of a command string, so spaces and shell
+// characters in its path are only characters.
 
 #include <filesystem>
 #include <string>
@@ -21,12 +22,13 @@ enum OpenError : int {
 struct OpenResult {
     bool started = false;
     int error = OPEN_OK;  // when not started
+    int exit_status = 0;  // when started: the script's exit status, -1 when it did not exit normally
 };
 
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    // Runs `script` with /bin/sh in `folder`, detached; returns once it has been started.
+    // Runs `script` with /bin/sh in `folder` (its output goes where ours goes) and waits for it.
     [[nodiscard]] virtual OpenResult open_script(const std::filesystem::path& script,
                                                  const std::filesystem::path& folder) = 0;
 };

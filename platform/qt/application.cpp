@@ -10,6 +10,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 namespace platform::qt {
 namespace {
 
@@ -44,6 +46,15 @@ Application::~Application() {
         ::close(g_signal_pipe[1]);
         g_signal_pipe[0] = g_signal_pipe[1] = -1;
     }
+}
+
+bool Application::display_reachable() {
+    const QByteArray platform_name = qgetenv("QT_QPA_PLATFORM");
+    if (!platform_name.isEmpty() && !platform_name.startsWith("xcb")) return true;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool open = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return open;
 }
 
 std::filesystem::path Application::program_folder() const {

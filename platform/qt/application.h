@@ -12,6 +12,9 @@ class Application {
 public:
     Application(int& argc, char** argv);
     ~Application();
+    // False when the X display cannot be opened (Qt would abort the process instead); true for any other
+    // platform Qt is told to use.
+    static bool display_reachable();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 

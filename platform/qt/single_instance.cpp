@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/debug_log.h"
+#include "platform/instance_place.h"
 #include "platform/peer_user.h"
 
 namespace platform::qt {
@@ -23,11 +24,6 @@ namespace {
 constexpr int POLL_MS = 50;
 constexpr int KILL_WAIT_MS = 2000;
 const char QUIT_REQUEST[] = "quit\n";
-
-std::filesystem::path runtime_dir() {
-    if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d && std::filesystem::is_directory(d)) return d;
-    return "/tmp";
-}
 
 bool try_lock(int fd) {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -87,10 +83,10 @@ struct SingleInstance::Impl {
 };
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& name, int wait_ms) {
-    const std::string user = std::to_string(::getuid());
-    const std::filesystem::path dir = runtime_dir();
-    const std::filesystem::path lock_path = dir / (name + "-" + user + ".lock");
-    const QString server_name = QString::fromStdString((dir / (name + "-" + user + ".socket")).string());
+    const std::filesystem::path dir = runtime_folder();
+    const std::string base = instance_base_name(name);
+    const std::filesystem::path lock_path = dir / (base + ".lock");
+    const QString server_name = QString::fromStdString((dir / (base + ".socket")).string());
 
     std::unique_ptr<SingleInstance> instance(new SingleInstance());
     instance->m = std::make_unique<Impl>();

@@ -1,5 +1,5 @@
 #pragma once
-// One running copy of a program per user, where a newer start ends the older copy and takes its place.
+// One running copy of a program per user and X display, where a newer start ends the older copy and takes its place.
 // The older copy is asked to quit over a local socket and given time to end cleanly (its exit path writes
 // its settings and ends its children); only a copy that does not end in time is killed, and only when it
 // really is this program. A lock file held for the life of the process decides who runs, so two copies

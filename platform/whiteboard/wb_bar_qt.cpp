@@ -158,7 +158,7 @@ protected:
         const QRect a = e->rect();
         m_proc.on_paint(Rect{a.left(), a.top(), a.right() + 1, a.bottom() + 1});
         QPainter painter(this);
-        present_rows(painter, m_rows, a);
+        m_presenter.present(painter, m_rows, a);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
@@ -189,6 +189,7 @@ protected:
 private:
     BarProc& m_proc;
     PixelRows m_rows;
+    RowsPresenter m_presenter;
     bool m_dragging = false;
     QPoint m_grab;
     Rect m_bounds;

@@ -223,7 +223,7 @@ protected:
         const QRect r = e->rect();
         m_proc.on_paint(Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
         QPainter painter(this);
-        present_rows(painter, m_rows, r);
+        m_presenter.present(painter, m_rows, r);
     }
     void focusInEvent(QFocusEvent* e) override {
         QWidget::focusInEvent(e);
@@ -269,6 +269,7 @@ private:
     std::map<int, QLineEdit*> m_edits;
     std::vector<int> m_edit_order;
     PixelRows m_rows;
+    RowsPresenter m_presenter;
     std::map<std::uint32_t, std::unique_ptr<QTimer>> m_timers;
     bool m_ended = false;
     bool m_alive = true;

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -39,12 +40,14 @@
 #include <string_view>
 
 #include "platform/debug_log.h"
+#include "platform/instance_place.h"
 #include "platform/peer_user.h"
 #include "platform/touch/touch_qt.h"
 #include "platform/whiteboard/wb_instance_line.h"
 #include "platform/whiteboard/wb_keys.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "platform/whiteboard/wb_qt_present.h"
+#include "platform/whiteboard/wb_rows_xrgb.h"
 #include "platform/whiteboard/wb_x11_windows.h"
 
 namespace platform::wb {
@@ -180,7 +183,7 @@ public:
         m_dirty -= e->region();
         m_proc.on_paint(from_qrect(area));
         QPainter painter(m_widget.get());
-        present_rows(painter, m_rows, area);
+        m_presenter.present(painter, m_rows, area);
     }
 
     void run_send(SyncCall& call) {
@@ -370,6 +373,7 @@ private:
     std::unique_ptr<BoardWidget> m_widget;
     std::map<std::uint32_t, std::unique_ptr<QTimer>> m_timers;
     PixelRows m_rows;
+    RowsPresenter m_presenter;
     QRegion m_dirty;
     bool m_alive = true;
     bool m_app_active = true;
@@ -430,8 +434,9 @@ void BoardWidget::closeEvent(QCloseEvent* e) {
 class QtSingleInstance final : public SingleInstance {
 public:
     explicit QtSingleInstance(const std::string& window_class)
-        : m_name(QString::fromUtf8(("qb-" + window_class + "-" + std::to_string(::getuid())).c_str())),
-          m_lock(QDir::tempPath() + "/" + m_name + ".lock") {
+        : m_name(QString::fromStdString(
+              (platform::runtime_folder() / platform::instance_base_name("qb-" + window_class)).string())),
+          m_lock(m_name + ".lock") {
         m_lock.setStaleLockTime(0);
     }
 
@@ -453,6 +458,7 @@ public:
         QLocalSocket socket;
         const bool written = write_request(socket, request, false);
         socket.disconnectFromServer();
+        if (written) say_handed_over();
         return written;
     }
 
@@ -464,6 +470,7 @@ public:
         if (result) *result = 0;
         QLocalSocket socket;
         if (!write_request(socket, request, true)) return false;
+        say_handed_over();
         while (!socket.canReadLine())
             if (!socket.waitForReadyRead(-1)) return true;  // it ended without answering
         const QByteArray answer = socket.readLine(64).trimmed();
@@ -487,6 +494,16 @@ public:
     }
 
 private:
+    // A start that ends because another copy runs says so, once.
+    void say_handed_over() {
+        if (m_said) return;
+        m_said = true;
+        std::printf("%s: handed over to the copy already running on display %s\n",
+                    QCoreApplication::applicationName().toLocal8Bit().constData(),
+                    platform::display_of(std::getenv("DISPLAY")).c_str());
+        std::fflush(stdout);
+    }
+
     // Connects and writes the request line; with `answer` a trailing 1 asks for an answer line once
     // the request has been handled.
     bool write_request(QLocalSocket& socket, const InstanceRequest& request, bool answer) {
@@ -557,6 +574,7 @@ private:
     QString m_name;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    bool m_said = false;
     std::function<void(const InstanceRequest&)> m_handler;
     std::function<std::intptr_t(const InstanceRequest&)> m_call_handler;
 };
@@ -743,11 +761,23 @@ private:
 
 }  // namespace
 
-void present_rows(QPainter& painter, const PixelRows& rows, const QRect& area) {
+void RowsPresenter::present(QPainter& painter, const PixelRows& rows, const QRect& area) {
     const QRect buffer(0, 0, rows.width, rows.height);
     const QRect inside = area.intersected(buffer);
-    if (rows.rows && !inside.isEmpty())
-        painter.drawImage(inside.topLeft(), rows_to_image(rows.rows, rows.height, rows.stride, inside));
+    if (rows.rows && !inside.isEmpty()) {
+        if (m_picture.width() < rows.width || m_picture.height() < rows.height)
+            m_picture = QImage(std::max(rows.width, m_picture.width()),
+                               std::max(rows.height, m_picture.height()), QImage::Format_RGB32);
+        if (!m_picture.isNull()) {
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                const std::uint8_t* src = rows.rows + std::int64_t(rows.stride) * (rows.height - 1 - y) +
+                                          3 * std::int64_t(inside.left());
+                auto* dst = reinterpret_cast<std::uint32_t*>(m_picture.scanLine(y)) + inside.left();
+                bgr_to_xrgb(src, dst, inside.width());
+            }
+            painter.drawImage(inside.topLeft(), m_picture, inside);
+        }
+    }
     // What the buffer does not cover is black.
     QRegion rest = QRegion(area) - QRegion(rows.rows ? inside : QRect());
     for (const QRect& r : rest) painter.fillRect(r, Qt::black);

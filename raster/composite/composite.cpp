@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "raster/composite/mask_mix.h"
 #include "raster/dib/dib_layout.h"
 #include "raster/draw/geometry.h"
 
@@ -64,10 +65,23 @@ struct Walk {
         return true;
     }
 
+    bool fast() const {
+        return region == nullptr && dx >= 0 && dy >= 0 && sx >= 0 && sy >= 0 && mx >= 0 && my >= 0;
+    }
+
+    // The pointer path a row at a time: `row` receives the destination, source (null: the colour) and
+    // mask (null: 255) rows and the width.
+    template <typename Row>
+    void run_rows(Row&& row) {
+        for (int i = 0; i < height; ++i) {
+            row(dib_pixel_ptr(dst, dx, dy + i), src ? dib_pixel_ptr(src, sx, sy + i) : nullptr,
+                mask ? dib_pixel_ptr(mask, mx, my + i) : nullptr, width);
+        }
+    }
+
     template <typename Paint>
     void run(Paint&& paint) {
-        const bool fast = region == nullptr && dx >= 0 && dy >= 0 && sx >= 0 && sy >= 0 && mx >= 0 && my >= 0;
-        if (fast) {
+        if (fast()) {
             for (int i = 0; i < height; ++i) {
                 std::uint8_t* d = dib_pixel_ptr(dst, dx, dy + i);
                 const std::uint8_t* s = src ? dib_pixel_ptr(src, sx, sy + i) : nullptr;
@@ -126,11 +140,14 @@ int dib_composite_masked(const dib_mask_job& job, const rgn_region* region) {
     std::optional<Walk> walk = masked_walk(job, region);
     if (!walk) return 0;
     const std::uint8_t colour[3] = {blue_of(job.colour), green_of(job.colour), red_of(job.colour)};
+    if (walk->fast()) {
+        walk->run_rows([&](std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n) {
+            mask_mix_row(d, s, m, 1.0f, colour, n);
+        });
+        return 1;
+    }
     walk->run([&](std::uint8_t* d, const std::uint8_t* s, std::uint8_t m) {
-        if (m == 0) return;
-        const std::uint8_t* from = s ? s : colour;
-        for (int k = 0; k < 3; ++k)
-            d[k] = m == 255 ? from[k] : std::uint8_t(d[k] + m * (from[k] - d[k]) / 256);
+        mask_mix_row(d, s, &m, 1.0f, colour, 1, mix_path::scalar);
     });
     return 1;
 }
@@ -140,15 +157,15 @@ int dib_composite_alpha(const dib_alpha_job& job, const rgn_region* region) {
     std::optional<Walk> walk = masked_walk(job, region);
     if (!walk) return 0;
     const std::uint8_t colour[3] = {blue_of(job.colour), green_of(job.colour), red_of(job.colour)};
-    // a = trunc(opacity x m) taken as a byte (an opacity above 1 cannot push it past full), once per m.
-    std::uint8_t weight[256];
-    for (int m = 0; m < 256; ++m) weight[m] = std::uint8_t(std::clamp(job.opacity * float(m), 0.0f, 255.0f));
+    // a = trunc(opacity x m) taken as a byte (an opacity above 1 cannot push it past full).
+    if (walk->fast()) {
+        walk->run_rows([&](std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n) {
+            mask_mix_row(d, s, m, job.opacity, colour, n);
+        });
+        return 1;
+    }
     walk->run([&](std::uint8_t* d, const std::uint8_t* s, std::uint8_t m) {
-        const int a = weight[m];
-        if (a == 0) return;
-        const std::uint8_t* from = s ? s : colour;
-        for (int k = 0; k < 3; ++k)
-            d[k] = a == 255 ? from[k] : std::uint8_t(d[k] + (from[k] - d[k]) * a / 256);
+        mask_mix_row(d, s, &m, job.opacity, colour, 1, mix_path::scalar);
     });
     return 1;
 }
@@ -209,22 +226,19 @@ int dib_composite(packed_dib* dst, const packed_dib* src, const rgn_region* regi
         if (src == nullptr && mask == nullptr) {
             // One colour at one opacity: the mix of every possible byte is worked out once, by the
             // same rule dib_blend_pixel applies.
-            std::uint8_t mixed[3][256];
+            colour_mix mix;
             for (int v = 0; v < 256; ++v) {
                 std::uint8_t px[3] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)};
                 dib_blend_pixel(px, colour, opacity);
-                for (int k = 0; k < 3; ++k) mixed[k][v] = px[k];
+                for (int k = 0; k < 3; ++k) mix.table[k][v] = px[k];
             }
-            for (int y = top; y < bottom; ++y) {
-                const rgn_cell_word* cells =
-                    region->cells + std::size_t(y - region->y) * std::size_t(region->width);
-                std::uint8_t* d = dib_pixel_ptr(dst, 0, y);
-                for (int x = left; x < right; ++x) {
-                    if (cells[x - region->x] == 0) continue;
-                    std::uint8_t* p = d + 3 * std::size_t(x);
-                    p[0] = mixed[0][p[0]];
-                    p[1] = mixed[1][p[1]];
-                    p[2] = mixed[2][p[2]];
+            colour_mix_fit(mix, std::fabs(opacity - 1.0f) <= 0.01f ? 0.0 : 1.0 - double(limited(opacity)));
+            if (left < right) {
+                for (int y = top; y < bottom; ++y) {
+                    const rgn_cell_word* cells =
+                        region->cells + std::size_t(y - region->y) * std::size_t(region->width);
+                    colour_mix_row(mix, dib_pixel_ptr(dst, left, y), cells + (left - region->x),
+                                   right - left);
                 }
             }
             return 1;

@@ -6,6 +6,12 @@
 
 #include "raster/draw/trace.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QB_BLEND_X86 1
+#define QB_AVX2 __attribute__((target("avx2")))
+#endif
+
 namespace raster {
 
 namespace {
@@ -44,7 +50,207 @@ void stamp_pixel(blend_change_list* changes, packed_dib* layer, packed_dib* alph
     std::memcpy(e.rgba, rgba, 4);
 }
 
+void plain_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* pixels,
+                           std::uint8_t* alpha, const float* opacity, int count) {
+    for (int i = 0; i < count; ++i)
+        blend_color_alpha(red, green, blue, nullptr, pixels + 3 * i, alpha ? alpha + i : nullptr, opacity[i]);
+}
+
+void plain_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const float* opacity, int count) {
+    for (int i = 0; i < count; ++i)
+        blend_erase_alpha(alpha ? alpha + i : nullptr, nullptr, pixels + 3 * i, opacity[i]);
+}
+
+#ifdef QB_BLEND_X86
+// Eight pixels at a time with the scalar code's operations in the same order, each rounded to float, so
+// the bytes are the same; the tail goes through the plain loop.
+
+// Eight 3-byte pixels as three rows of eight bytes (blue, green, red).
+struct bgr8 {
+    __m128i b, g, r;
+};
+
+QB_AVX2 __m128i pick_bytes(__m128i lo, __m128i hi, __m128i lo_mask, __m128i hi_mask) {
+    return _mm_or_si128(_mm_shuffle_epi8(lo, lo_mask), _mm_shuffle_epi8(hi, hi_mask));
+}
+
+QB_AVX2 bgr8 load_bgr8(const std::uint8_t* p) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    const char z = -1;
+    return {pick_bytes(lo, hi, _mm_setr_epi8(0, 3, 6, 9, 12, 15, z, z, z, z, z, z, z, z, z, z),
+                       _mm_setr_epi8(z, z, z, z, z, z, 2, 5, z, z, z, z, z, z, z, z)),
+            pick_bytes(lo, hi, _mm_setr_epi8(1, 4, 7, 10, 13, z, z, z, z, z, z, z, z, z, z, z),
+                       _mm_setr_epi8(z, z, z, z, z, 0, 3, 6, z, z, z, z, z, z, z, z)),
+            pick_bytes(lo, hi, _mm_setr_epi8(2, 5, 8, 11, 14, z, z, z, z, z, z, z, z, z, z, z),
+                       _mm_setr_epi8(z, z, z, z, z, 1, 4, 7, z, z, z, z, z, z, z, z))};
+}
+
+QB_AVX2 void store_bgr8(std::uint8_t* p, const bgr8& v) {
+    const __m128i bg = _mm_unpacklo_epi64(v.b, v.g);  // b0..b7 g0..g7
+    const char z = -1;
+    const __m128i out0 =
+        _mm_or_si128(_mm_shuffle_epi8(bg, _mm_setr_epi8(0, 8, z, 1, 9, z, 2, 10, z, 3, 11, z, 4, 12, z, 5)),
+                     _mm_shuffle_epi8(v.r, _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z)));
+    const __m128i out1 =
+        _mm_or_si128(_mm_shuffle_epi8(bg, _mm_setr_epi8(13, z, 6, 14, z, 7, 15, z, z, z, z, z, z, z, z, z)),
+                     _mm_shuffle_epi8(v.r, _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, z, z, z, z, z, z)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out0);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), out1);
+}
+
+QB_AVX2 __m256 bytes_to_float(__m128i bytes) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+}
+
+// Truncated to int and packed to eight bytes; the values are already within 0..255.
+QB_AVX2 __m128i float_to_bytes(__m256 v) {
+    const __m256i i = _mm256_cvttps_epi32(v);
+    const __m128i w = _mm_packus_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1));
+    return _mm_packus_epi16(w, w);
+}
+
+// limited(): NaN and values up to 0 become 0, values above 1 become 1.
+QB_AVX2 __m256 limited8(const float* opacity) {
+    const __m256 g = _mm256_loadu_ps(opacity);
+    const __m256 kept = _mm256_and_ps(_mm256_cmp_ps(g, _mm256_setzero_ps(), _CMP_GT_OQ), g);
+    return _mm256_min_ps(kept, _mm256_set1_ps(1.0f));
+}
+
+QB_AVX2 __m256 clamp_byte(__m256 v) {
+    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+}
+
+QB_AVX2 void avx2_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                  std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
+                                  int count) {
+    const __m256 colour[3] = {_mm256_set1_ps(float(blue)), _mm256_set1_ps(float(green)),
+                              _mm256_set1_ps(float(red))};
+    const __m256 one = _mm256_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint8_t* p = pixels + 3 * i;
+        const bgr8 in = load_bgr8(p);
+        const __m128i bytes[3] = {in.b, in.g, in.r};
+        const __m256 g = limited8(opacity + i);
+        bgr8 out;
+        __m128i* out_bytes[3] = {&out.b, &out.g, &out.r};
+        if (alpha == nullptr) {
+            for (int k = 0; k < 3; ++k) {
+                const __m256 v = bytes_to_float(bytes[k]);
+                *out_bytes[k] =
+                    float_to_bytes(_mm256_add_ps(v, _mm256_mul_ps(g, _mm256_sub_ps(colour[k], v))));
+            }
+            store_bgr8(p, out);
+            continue;
+        }
+        const __m128i alpha_in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i));
+        const __m256 a = _mm256_div_ps(bytes_to_float(alpha_in), _mm256_set1_ps(255.0f));
+        const __m256 l = _mm256_sub_ps(_mm256_add_ps(g, a), _mm256_mul_ps(g, a));
+        const __m256 mixed = _mm256_cmp_ps(l, _mm256_setzero_ps(), _CMP_NEQ_UQ);
+        const int mixed_bits = _mm256_movemask_ps(mixed);
+        if (mixed_bits == 0) continue;  // opacity 0 over alpha 0: nothing changes
+        const __m256 a_l = _mm256_div_ps(a, l), g_l = _mm256_div_ps(g, l), rest = _mm256_sub_ps(one, g);
+        for (int k = 0; k < 3; ++k) {
+            const __m256 v = bytes_to_float(bytes[k]);
+            const __m256 mix =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(rest, v), a_l), _mm256_mul_ps(g_l, colour[k]));
+            *out_bytes[k] = float_to_bytes(_mm256_blendv_ps(v, clamp_byte(mix), mixed));
+        }
+        const __m256 alpha_out = _mm256_blendv_ps(
+            bytes_to_float(alpha_in), clamp_byte(_mm256_mul_ps(l, _mm256_set1_ps(255.0f))), mixed);
+        store_bgr8(p, out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + i), float_to_bytes(alpha_out));
+    }
+    plain_color_alpha_run(red, green, blue, pixels + 3 * i, alpha ? alpha + i : nullptr, opacity + i,
+                          count - i);
+}
+
+QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const float* opacity,
+                                  int count) {
+    int i = 0;
+    if (alpha != nullptr) {
+        const char z = -1;
+        // Lane masks of eight pixels spread over their 24 colour bytes.
+        const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+        const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, z, z, z, z, z, z, z, z);
+        for (; i + 8 <= count; i += 8) {
+            const __m128i alpha_in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i));
+            const __m256 g = limited8(opacity + i);
+            const __m256 a = _mm256_div_ps(bytes_to_float(alpha_in), _mm256_set1_ps(255.0f));
+            const __m256 inked = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NEQ_UQ);
+            const __m256 lowered = _mm256_cmp_ps(g, a, _CMP_LT_OQ);
+            const __m256 left =
+                _mm256_and_ps(lowered, _mm256_mul_ps(_mm256_sub_ps(a, g), _mm256_set1_ps(255.0f)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + i), float_to_bytes(left));
+            const int cleared = _mm256_movemask_ps(_mm256_andnot_ps(lowered, inked));
+            if (cleared == 0) continue;
+            // Fully erased pixels turn white.
+            const __m256i lane_mask = _mm256_castps_si256(_mm256_andnot_ps(lowered, inked));
+            const __m128i w =
+                _mm_packs_epi32(_mm256_castsi256_si128(lane_mask), _mm256_extracti128_si256(lane_mask, 1));
+            const __m128i mask8 = _mm_packs_epi16(w, w);
+            std::uint8_t* p = pixels + 3 * i;
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_or_si128(lo, _mm_shuffle_epi8(mask8, spread0)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16),
+                             _mm_or_si128(hi, _mm_shuffle_epi8(mask8, spread1)));
+        }
+    }
+    plain_erase_alpha_run(alpha ? alpha + i : nullptr, pixels + 3 * i, opacity + i, count - i);
+}
+#endif
+
+using color_run_fn = void (*)(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t*, std::uint8_t*,
+                              const float*, int);
+using erase_run_fn = void (*)(std::uint8_t*, std::uint8_t*, const float*, int);
+
+struct run_paths {
+    color_run_fn color = plain_color_alpha_run;
+    erase_run_fn erase = plain_erase_alpha_run;
+    int vectorised = 0;
+};
+
+run_paths pick_run_paths(bool plain) {
+    run_paths paths;
+#ifdef QB_BLEND_X86
+    if (!plain && __builtin_cpu_supports("avx2")) {
+        paths.color = avx2_color_alpha_run;
+        paths.erase = avx2_erase_alpha_run;
+        paths.vectorised = 1;
+    }
+#endif
+    (void)plain;
+    return paths;
+}
+
+run_paths& current_run_paths() {
+    static run_paths paths = pick_run_paths(false);
+    return paths;
+}
+
 }  // namespace
+
+void blend_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* pixels,
+                           std::uint8_t* alpha, const float* opacity, int count) {
+    if (pixels == nullptr || opacity == nullptr || count <= 0) return;
+    current_run_paths().color(red, green, blue, pixels, alpha, opacity, count);
+}
+
+void blend_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const float* opacity, int count) {
+    if (pixels == nullptr || opacity == nullptr || count <= 0) return;
+    current_run_paths().erase(alpha, pixels, opacity, count);
+}
+
+int blend_runs_vectorised() {
+    return current_run_paths().vectorised;
+}
+
+void blend_force_plain_runs(bool plain) {
+    current_run_paths() = pick_run_paths(plain);
+}
 
 void blend_color_alpha(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* change,
                        std::uint8_t* pixel, std::uint8_t* alpha, float opacity) {

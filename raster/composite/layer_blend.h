@@ -27,11 +27,21 @@ struct blend_change_list {
 // the result.
 void blend_color_alpha(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* change,
                        std::uint8_t* pixel, std::uint8_t* alpha, float opacity);
+// The same over mix for count adjacent pixels of one row (3 bytes each, and their alpha bytes when alpha
+// is not null), pixel i at opacity[i]; byte for byte what blend_color_alpha gives pixel by pixel.
+void blend_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* pixels,
+                           std::uint8_t* alpha, const float* opacity, int count);
 int blend_pixel_at(std::uint8_t* change, packed_dib* layer, packed_dib* alpha, int x, int y, std::uint8_t red,
                    std::uint8_t green, std::uint8_t blue, float opacity);
 void blend_set_pixel_alpha(std::uint8_t* pixel, std::uint8_t* change, std::uint8_t red, std::uint8_t green,
                            std::uint8_t blue, std::uint8_t* alpha, float opacity);
 void blend_erase_alpha(std::uint8_t* alpha, std::uint8_t* change, std::uint8_t* pixel, float opacity);
+// blend_erase_alpha for count adjacent pixels of one row, pixel i at opacity[i].
+void blend_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const float* opacity, int count);
+// Which run paths this machine takes: 1 for the vector ones, 0 for the plain loops. Tests force the plain
+// loops to compare both.
+int blend_runs_vectorised();
+void blend_force_plain_runs(bool plain);
 // One region cell word painted at (x, y) through blend_pixel_at; 0 for a word of 0.
 int blend_stamp(int x, int y, rgn_cell_word word, blend_change_list* changes, packed_dib* layer,
                 packed_dib* alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue, float opacity);

@@ -139,10 +139,8 @@ int skin_package_write(const std::string& base, const std::vector<SkinPackageIte
         put32(at + 72, std::uint32_t(data.size()));
         data += body;
     }
-    return platform::write_file_atomically(base + ".zzd", data) &&
-                   platform::write_file_atomically(base + ".zzi", index)
-               ? 1
-               : 0;
+    // The index names offsets in this data file: the two are replaced together or not at all.
+    return platform::write_files_together({{base + ".zzd", data}, {base + ".zzi", index}}) ? 1 : 0;
 }
 
 int skin_package_pack_folder(const std::string& folder, const std::string& base, std::string* error) {

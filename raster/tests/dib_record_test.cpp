@@ -170,6 +170,27 @@ TEST(DibRecord, LzariRecordsDecodeToTheirDib) {
     EXPECT_EQ(read_back(le16(RECORD_LZARI) + le32(6) + le32(0) + "ab"), nullptr);  // decodes to nothing
 }
 
+TEST(DibRecord, AFixedLzariStreamDecodesToItsPicture) {
+    // Written once by the test encoder: a 7 x 3 24-bit picture whose rows repeat three colours (so the
+    // stream holds matches as well as literals) with a white column 3.
+    const std::uint8_t stream[] = {
+        0x70, 0x00, 0x00, 0x00, 0xDF, 0x47, 0xDB, 0x6C, 0xE7, 0x3F, 0x71, 0x2E, 0x0F, 0x3D, 0xB3,
+        0x58, 0xE4, 0x33, 0xC3, 0x0B, 0x5B, 0xCB, 0xFA, 0x0D, 0x93, 0x03, 0x75, 0xD4, 0x8D, 0x4F,
+        0x72, 0x14, 0x7E, 0x12, 0xF3, 0x15, 0x34, 0x6A, 0x14, 0x7F, 0xB2, 0x28, 0x7A, 0xC0, 0x70,
+        0xC5, 0x2F, 0x9E, 0x76, 0x4F, 0x34, 0x31, 0xF1, 0xFE, 0xF9, 0xEF, 0xDD, 0x80,
+    };
+    const std::string rec = le16(RECORD_LZARI) + le32(std::uint32_t(sizeof stream)) +
+                            std::string(reinterpret_cast<const char*>(stream), sizeof stream);
+    Dib d = read_back(rec);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(dib_total_size(d.get()), 112u);
+    const COLORREF colours[3] = {rgb(200, 30, 40), rgb(20, 180, 60), rgb(10, 40, 220)};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(dib_get_pixel(d.get(), x, y), x == 3 ? rgb(255, 255, 255) : colours[(x + y) % 3])
+                << x << "," << y;
+}
+
 TEST(DibRecord, RefusesBrokenRecordsAndLeavesNoBlock) {
     const std::string head = le16(RECORD_RUNS) + le32(0) + le32(2) + le32(1);
     const std::string run = le16(0) + le16(0) + le16(2) + "\x7f";

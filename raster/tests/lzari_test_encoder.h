@@ -1,13 +1,12 @@
 #pragma once
-// An LZARI encoder for tests only (the system never writes LZARI streams): the published scheme with the
-// decoder's parameters, and a plain search for the longest match instead of the reference's tree.
+// An LZARI encoder for tests only (the system never writes LZARI streams): the published scheme and a
+// plain search for the longest match instead of the reference's tree. Its parameters are the format's,
+// written out here rather than taken from the decoder, so that a wrong constant there cannot agree
+// with itself.
 
-#include "raster/records/lzari.h"
-
+#include <algorithm>
 #include <cstdint>
 #include <vector>
-
-using raster::LZARI;
 
 class LzariTestEncoder {
 public:
@@ -54,8 +53,9 @@ public:
     }
 
 private:
-    static constexpr int N = LZARI::N, F = LZARI::F, THRESHOLD = LZARI::THRESHOLD, N_CHAR = LZARI::N_CHAR;
-    static constexpr std::uint32_t Q1 = LZARI::Q1, Q2 = LZARI::Q2, Q3 = LZARI::Q3, Q4 = LZARI::Q4;
+    static constexpr int N = 4096, F = 60, THRESHOLD = 2, N_CHAR = 256 - THRESHOLD + F;
+    static constexpr int M = 15;
+    static constexpr std::uint32_t Q1 = 1u << M, Q2 = 2 * Q1, Q3 = 3 * Q1, Q4 = 4 * Q1, MAX_CUM = Q1 - 1;
 
     void put_bit(int bit) {
         if (bit) m_byte |= m_mask;
@@ -84,7 +84,7 @@ private:
         for (int i = N; i >= 1; --i) m_position_cum[i - 1] = m_position_cum[i] + 10000 / (i + 200);
     }
     void update_model(int sym) {
-        if (m_sym_cum[0] >= LZARI::MAX_CUM) {
+        if (m_sym_cum[0] >= MAX_CUM) {
             std::uint32_t c = 0;
             for (int i = N_CHAR; i > 0; --i) {
                 m_sym_cum[i] = c;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/debug_log.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_text.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_text.h"
 
 namespace wb = platform::wb;
 

@@ -8,7 +8,7 @@
 
 #include "toolkit/colorpick/dlg_color_model.h"
 #include "toolkit/dialogs/app_dlg.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/widgets/app_widgets.h"
 
 constexpr int DLG_COLOR_EDITS = 3;
 constexpr int DLG_COLOR_EDIT_RED = 1;  // box ids: red, green, blue

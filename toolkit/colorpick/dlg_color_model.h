@@ -7,7 +7,7 @@
 #include <string>
 
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_geometry.h"
+#include "wbkit/base/app_geometry.h"
 
 constexpr int DLG_COLOR_SPOT_HALF = 5;
 constexpr int DLG_COLOR_BAR_HEIGHT = 24;

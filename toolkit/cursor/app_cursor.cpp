@@ -4,8 +4,8 @@
 
 #include "board/board_services.h"
 #include "board/desk/kest_cursor.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
+#include "wbkit/base/app_system.h"
 
 namespace wb = platform::wb;
 

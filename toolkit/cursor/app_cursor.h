@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_geometry.h"
+#include "wbkit/base/app_geometry.h"
 
 // Makes the cursor and hands it to the board's tools and view operations; 1 when made.
 int app_cursor_create();

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/debug_log.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_text.h"
 #include "toolkit/hints/kest_hotspot.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_text.h"
 
 namespace wb = platform::wb;
 

@@ -9,10 +9,10 @@
 #include "platform/whiteboard/wb_dialogs.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_containers.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/panels/app_win.h"
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/base/app_containers.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/panels/app_win.h"
+#include "wbkit/widgets/app_skin.h"
 
 constexpr int APP_DLG_MSG = 2;  // dialog ids, the manager's keys
 constexpr int APP_DLG_COLOR = 3;

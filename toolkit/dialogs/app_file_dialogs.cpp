@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "platform/debug_log.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_text.h"
 #include "toolkit/dialogs/app_dlg.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_text.h"
 
 namespace wb = platform::wb;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include "raster/formats/image_files.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/dlg_msg.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
 
 namespace wb = platform::wb;

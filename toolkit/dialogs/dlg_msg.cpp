@@ -1,13 +1,13 @@
 #include "toolkit/dialogs/dlg_msg.h"
 
 #include "platform/debug_log.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_text.h"
-#include "toolkit/base/app_xml.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_text.h"
+#include "wbkit/base/app_xml.h"
 
 namespace {
 constexpr const char* MESSAGE_KEYS[3] = {"del", "save", "exit"};

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "toolkit/dialogs/app_dlg.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/widgets/app_widgets.h"
 
 constexpr int DLG_MSG_DELETE = 0;
 constexpr int DLG_MSG_SAVE = 1;

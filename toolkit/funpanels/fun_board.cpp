@@ -3,9 +3,9 @@
 #include "board/desk/kest_copyscreen.h"
 #include "board/tools/kest_fun_draw.h"
 #include "board/tools/pen_tool_classes.h"
-#include "toolkit/base/app_state.h"
 #include "toolkit/colorpick/dlg_color.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
+#include "wbkit/base/app_state.h"
 
 namespace {
 

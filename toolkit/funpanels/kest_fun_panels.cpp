@@ -7,10 +7,10 @@
 #include "board/curtain/kest_fun_spot1.h"
 #include "board/document/kest_file.h"
 #include "board/tools/pen_tool_classes.h"
-#include "toolkit/base/app_state.h"
 #include "toolkit/dialogs/app_save_flow.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/panels/kest_winbody.h"
 
 namespace wb = platform::wb;
 
@@ -90,8 +90,12 @@ bool release(board::tool_window* w, app_common_button_simple& b) {
     return true;
 }
 
+// A widget's style travels with its text: ready texts (10) are not language keys, and disabled buttons
+// give dimmed hints.
 int widget_hint(int taken, const panel_hint& h, app_hint& out) {
-    if (taken) out = h.hint;
+    if (!taken) return 0;
+    out = h.hint;
+    out.style = h.style;
     return taken;
 }
 

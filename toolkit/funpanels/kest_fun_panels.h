@@ -10,7 +10,7 @@
 #include "board/frame/kest_fun_class.h"
 #include "toolkit/panelwidgets/kest_common_canvas.h"
 #include "toolkit/panelwidgets/panel_widgets.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 
 // What both panels share: colour and opacity answers, the factory, and the plain buttons.
 class kest_fun_common : public board::kest_fun_class {

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstring>
 
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_text.h"
 #include "toolkit/dialogs/app_dlg.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_text.h"
 
 namespace wb = platform::wb;
 

@@ -10,8 +10,8 @@
 #include "platform/clock.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_geometry.h"
-#include "toolkit/panels/app_win.h"
+#include "wbkit/base/app_geometry.h"
+#include "wbkit/panels/app_win.h"
 
 constexpr std::size_t KEST_HINT_CHARS = 512;
 constexpr platform::TickMs KEST_HINT_DELAY_MS = 500;

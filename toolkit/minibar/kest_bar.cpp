@@ -6,12 +6,12 @@
 #include "board/desk/kest_copyscreen.h"
 #include "board/frame/kest_fun_class.h"
 #include "raster/formats/image_files.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
 #include "toolkit/hints/kest_hotspot.h"
-#include "toolkit/panels/kest_winbody.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/panels/kest_winbody.h"
 
 namespace wb = platform::wb;
 

@@ -14,8 +14,8 @@
 #include "platform/whiteboard/wb_bar.h"
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/base/app_geometry.h"
 #include "toolkit/panelwidgets/panel_widgets.h"
+#include "wbkit/base/app_geometry.h"
 
 // The pixels of an 8-bit mask whose value is 255, as rectangles of runs of a row (rows from the top);
 // a mask of another depth gives none.

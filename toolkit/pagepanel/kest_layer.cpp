@@ -6,13 +6,13 @@
 #include "board/desk/kest_copyscreen.h"
 #include "board/document/kest_file.h"
 #include "platform/debug_log.h"
-#include "toolkit/base/app_fonts.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/dialogs/app_save_flow.h"
 #include "toolkit/dialogs/dlg_msg.h"
-#include "toolkit/panels/kest_winbody.h"
-#include "toolkit/shell/app_shell.h"
+#include "toolkit/shell/app_services.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/panels/kest_winbody.h"
 
 namespace wb = platform::wb;
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "toolkit/panels/app_win.h"
-#include "toolkit/widgets/app_skin.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "wbkit/panels/app_win.h"
+#include "wbkit/widgets/app_skin.h"
+#include "wbkit/widgets/app_widgets.h"
 
 constexpr int KEST_LAYER_BUTTONS = 8;
 constexpr int KEST_LAYER_MAX_BUTTONS = 9;

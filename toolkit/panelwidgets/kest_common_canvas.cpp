@@ -7,8 +7,8 @@
 #include "board/document/kest_file.h"
 #include "board/tools/kest_enum_class.h"
 #include "board/view/kest_file_canvas.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_state.h"
 
 namespace wb = platform::wb;
 

@@ -7,10 +7,10 @@
 
 #include "board/document/kest_file.h"
 #include "board/frame/kest_board.h"
-#include "toolkit/base/app_fonts.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_text.h"
+#include "wbkit/base/app_fonts.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_text.h"
 
 namespace wb = platform::wb;
 

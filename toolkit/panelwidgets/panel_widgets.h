@@ -9,9 +9,9 @@
 
 #include "platform/whiteboard/wb_platform.h"
 #include "raster/dib/packed_dib.h"
-#include "toolkit/panels/app_win.h"
-#include "toolkit/shell/app_shell.h"
-#include "toolkit/widgets/app_widgets.h"
+#include "toolkit/shell/app_services.h"
+#include "wbkit/panels/app_win.h"
+#include "wbkit/widgets/app_widgets.h"
 
 using panel_window = platform::wb::Window;
 

@@ -14,9 +14,6 @@
 #include "board/document/kest_file.h"
 #include "board/view/kest_file_canvas.h"
 #include "platform/debug_log.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/base/app_text.h"
 #include "toolkit/colorpick/dlg_color.h"
 #include "toolkit/cursor/app_cursor.h"
 #include "toolkit/dialogs/app_dlg.h"
@@ -25,8 +22,11 @@
 #include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/input/app_input.h"
 #include "toolkit/pagepanel/kest_layer.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/base/app_text.h"
+#include "wbkit/panels/kest_winbody.h"
 
 namespace wb = platform::wb;
 
@@ -771,7 +771,7 @@ int app_save_temporary() {
     if (!doc || !doc->dirty() || !app_var().document_writer) return 0;
     char path[APP_PATH_CHARS];
     if (!app_autosave_name(path, sizeof path, 1)) return 0;
-    return doc->save(path) ? 1 : 0;
+    return doc->save_copy(path) ? 1 : 0;
 }
 
 raster::packed_dib* app_color_dialog_back() {

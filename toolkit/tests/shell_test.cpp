@@ -12,11 +12,11 @@
 #include "platform/gfx/fake_gfx.h"
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/panels/kest_winbody.h"
 
 namespace fs = std::filesystem;
 namespace wb = platform::wb;
@@ -575,12 +575,13 @@ TEST_F(ShellTest, SmallOperations) {
     ASSERT_EQ(app_autosave_name(name, sizeof name, 0), 1);
     EXPECT_NE(std::string(name).find("/WORK/save/"), std::string::npos);
 
-    // The board starts unchanged; a changed one is saved as a picture in the temporary folder.
+    // The board starts unchanged; a changed one is saved as a picture in the temporary folder, and
+    // stays changed: that copy is emptied away at the next start.
     EXPECT_FALSE(app_glb().document->dirty());
     EXPECT_EQ(app_save_temporary(), 0);
     app_glb().document->set_modified(true);
     EXPECT_EQ(app_save_temporary(), 1);
-    EXPECT_FALSE(app_glb().document->dirty());
+    EXPECT_TRUE(app_glb().document->dirty());
     EXPECT_EQ(std::distance(fs::directory_iterator(m_root / "WORK/temp"), fs::directory_iterator()), 1);
 
     EXPECT_EQ(app_point_on_page(600, 400, 0), 1);

@@ -273,6 +273,31 @@ TEST_F(BrushEngine, SingleCoatDoesNotBuildUp) {
     }
 }
 
+TEST_F(BrushEngine, SingleCoatRaisesFaintTipPixelsToItsMinimumCoverage) {
+    // A tip that is faint everywhere: kind 5 lays every touched pixel at its minimum coverage of 160.
+    temp_folder data("faint");
+    for (int n = 2; n <= 12; n += 2)
+        data.write_grey("wa" + std::to_string(n) + ".bmp", n, n, [](int, int) { return std::uint8_t(40); });
+    brush_context c;
+    ASSERT_EQ(brush_build(5, c, 0, 12, data.root()), 1);
+    draw_layer_ptr layer = draw_layer_new(48, 32, 8, 6);
+    ASSERT_EQ(brush_begin_stroke(layer.get(), c, 12, 16, 1, 0), 1);
+    brush_continue_stroke(layer.get(), c, nullptr, 30, 16, 1, 1, RED, nullptr, 0, nullptr);
+    brush_end_stroke(c);
+    int painted = 0, lowest = 255, highest = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const int a = alpha_of(*layer, x, y);
+            if (a == 0) continue;
+            ++painted;
+            lowest = std::min(lowest, a);
+            highest = std::max(highest, a);
+        }
+    EXPECT_GT(painted, 0);
+    EXPECT_GE(lowest, 159);
+    EXPECT_LE(highest, 160);
+}
+
 TEST_F(BrushEngine, SingleCoatRefusesAnotherLayerMidStroke) {
     brush_context c;
     ASSERT_EQ(brush_build(5, c, 0, 8, s_folder), 1);

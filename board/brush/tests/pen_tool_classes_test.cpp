@@ -8,7 +8,7 @@
 #include "board/tests/notify_recorder.h"
 #include "board/tools/pen_tool_classes.h"
 #include "board/view/kest_file_canvas.h"
-#include "toolkit/base/app_state.h"
+#include "wbkit/base/app_state.h"
 
 namespace board {
 namespace {

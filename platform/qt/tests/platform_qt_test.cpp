@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -76,10 +77,11 @@ TEST(SystemLanguage, LocalesMapToLanguageIds) {
 
 class Helper {
 public:
-    Helper(const QString& runtime, const QString& marker) {
+    Helper(const QString& runtime, const QString& marker, const QString& display = ":97") {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("DISPLAY", display);
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationDirPath() + "/instance_helper",
                         {"handover-test", marker});
@@ -149,6 +151,24 @@ TEST(SingleInstance, NewerStartEndsTheOlderCleanly) {
     EXPECT_EQ(word, "quit");                                       // it ran its exit path
     EXPECT_NE(::kill(static_cast<pid_t>(old_children[0]), 0), 0);  // and its child is gone
     EXPECT_TRUE(newer.running());
+}
+
+TEST(SingleInstance, ACopyOnAnotherDisplayIsLeftRunning) {
+    app();
+    QTemporaryDir runtime;
+    Helper first(runtime.path(), runtime.filePath("a"), ":97");
+    ASSERT_TRUE(first.wait_ready(5000));
+    Helper other_screen(runtime.path(), runtime.filePath("b"), ":98.0");
+    ASSERT_TRUE(other_screen.wait_ready(5000));
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(other_screen.running());
+    // The lock lies in the runtime folder, one per display.
+    EXPECT_EQ(QDir(runtime.path()).entryList({"handover-test-*.lock"}).size(), 2);
+    // The same display's next screen is the same display: that start ends the first copy.
+    Helper same_display(runtime.path(), runtime.filePath("c"), ":97.1");
+    ASSERT_TRUE(same_display.wait_ready(8000));
+    EXPECT_TRUE(first.wait_exit(2000));
+    EXPECT_TRUE(other_screen.running());
 }
 
 TEST(SingleInstance, TwoStartsAtOnceLeaveOneRunning) {

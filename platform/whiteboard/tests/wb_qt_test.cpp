@@ -4,8 +4,14 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <Qt>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -169,6 +175,65 @@ TEST(QtSystem, SingleInstanceRefusesASecondClaimAndForwardsRequests) {
     EXPECT_EQ(got[0].msg, WM_CLOSE);
     auto unrelated = qt().single_instance("WB_TEST_OTHER_" + run);
     EXPECT_FALSE(unrelated->send_to_running({0, 0, 0}));
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* v = std::getenv(name)) m_saved = v;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_saved)
+            setenv(m_name, m_saved->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_saved;
+};
+
+TEST(QtSystem, SingleInstanceIsPerDisplayInTheRuntimeFolder) {
+    System& system = qt();  // opened on the real display before DISPLAY names others
+    const std::string run = std::to_string(std::random_device{}());
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("wb-runtime-" + run);
+    std::filesystem::create_directories(folder);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", folder.string());
+        std::unique_ptr<SingleInstance> first, other, same;
+        {
+            ScopedEnv display("DISPLAY", ":71");
+            first = system.single_instance("WB_TEST_DISPLAY");
+        }
+        {
+            ScopedEnv display("DISPLAY", ":72.0");
+            other = system.single_instance("WB_TEST_DISPLAY");
+        }
+        ScopedEnv display("DISPLAY", ":71.1");
+        same = system.single_instance("WB_TEST_DISPLAY");
+        ASSERT_TRUE(first->claim());
+        EXPECT_TRUE(other->claim());  // another display's copy does not stop this one
+        EXPECT_FALSE(same->claim());  // another screen of the same display does
+        int locks = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            locks += e.path().extension() == ".lock";
+        EXPECT_EQ(locks, 2);
+
+        std::vector<InstanceRequest> got;
+        first->on_request([&](const InstanceRequest& r) { got.push_back(r); });
+        ::testing::internal::CaptureStdout();
+        std::thread starter([&] { EXPECT_TRUE(same->send_to_running({0, 0, 0})); });
+        EXPECT_TRUE(spin_until([&] { return !got.empty(); }));
+        starter.join();
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("handed over to the copy already running on display :71"), std::string::npos)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(QtSystem, ACallToTheRunningInstanceReturnsOnceItsRequestRanWithTheAnswer) {

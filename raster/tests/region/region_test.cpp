@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "raster/draw/draw.h"
@@ -441,6 +442,31 @@ TEST(RegionOps, HardenAndMask) {
     }
     rgn_build_cell_list(full.get());
     EXPECT_EQ(full->cell_count, 12);
+}
+
+TEST(RegionOps, ResampleThresholdAtEdgeCells) {
+    // The box average of a cell is 255 x (set cells among its nine) / 9: nine give 255, eight 226 and
+    // seven 198, and the threshold lies between the last two.
+    const struct {
+        const char* why;
+        std::vector<std::pair<int, int>> empty;  // cells left out of a full 5 x 5 grid
+        rgn_cell_word centre;
+    } cases[] = {
+        {"all nine", {}, RGN_INSIDE},
+        {"eight of nine", {{1, 1}}, RGN_INSIDE},
+        {"eight of nine, the centre itself empty", {{2, 2}}, RGN_INSIDE},
+        {"seven of nine", {{1, 1}, {3, 3}}, rgn_alpha_word(198.0f / 255.0f)},
+        {"six of nine", {{1, 1}, {3, 3}, {1, 3}}, rgn_alpha_word(170.0f / 255.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        RegionPtr r(rgn_alloc(5, 5, 0, 0));
+        for (int i = 0; i < 25; ++i) r->cells[i] = RGN_FULL_ALPHA;
+        for (const auto& [x, y] : c.empty) r->cells[y * 5 + x] = 0;
+        rgn_resample_cells(r.get());
+        EXPECT_EQ(cell_at(r.get(), 2, 2), c.centre);
+        EXPECT_NE(cell_at(r.get(), 0, 2), RGN_INSIDE);  // the box border never is
+    }
 }
 
 TEST(RegionOps, ShiftClampsAndBuildersLeaveNoBlocks) {

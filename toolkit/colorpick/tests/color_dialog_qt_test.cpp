@@ -24,7 +24,7 @@
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
 #include "toolkit/panelwidgets/tests/widget_fixture.h"
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/widgets/app_skin.h"
 
 namespace wb = platform::wb;
 

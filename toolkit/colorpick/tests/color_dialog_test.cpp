@@ -8,9 +8,9 @@
 #include "toolkit/colorpick/dlg_color.h"
 #include "toolkit/dialogs/tests/dialog_fixture.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/panelwidgets/panel_widgets.h"
-#include "toolkit/widgets/app_skin.h"
+#include "wbkit/panels/kest_winbody.h"
+#include "wbkit/widgets/app_skin.h"
 
 using namespace dialog_test;
 using Host = wb::FakeDialogHost;

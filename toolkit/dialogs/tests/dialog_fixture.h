@@ -15,12 +15,12 @@
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_dialogs_fake.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/dialogs/app_file_dialogs.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
 
 namespace dialog_test {
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "board/desk/kest_copyscreen.h"
 #include "board/document/kest_file.h"
 #include "board/page/draw_layer.h"
@@ -10,7 +12,9 @@
 #include "raster/formats/image_files.h"
 #include "toolkit/dialogs/app_dlg.h"
 #include "toolkit/funpanels/kest_fun_panels.h"
+#include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/input/app_input.h"
+#include "toolkit/pagepanel/kest_layer.h"
 #include "toolkit/panelwidgets/tests/widget_fixture.h"
 
 namespace wb = platform::wb;
@@ -357,4 +361,74 @@ TEST_F(FunPanels, TheWhiteRadioSwitchesTheBackgroundOnThePress) {
     EXPECT_EQ(app_set().white_board, 1);
     EXPECT_EQ(page_pixel(600, 400), 0xFFFFFFu);
     window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x, y));
+}
+
+// The bubble over the full panel's widgets: ready texts show as they are, disabled buttons dimmed.
+TEST_F(FunPanels, WidgetHintsKeepTheirReadyTextsAndDimmedLooks) {
+    ASSERT_TRUE(start());
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    const raster::COLORREF pen = app_set().pen_sets[0].colour();
+    char colour[64], size[64];
+    std::snprintf(colour, sizeof colour, "Colour %d,%d,%d", raster::red_of(pen), raster::green_of(pen),
+                  raster::blue_of(pen));
+    std::snprintf(size, sizeof size, "Pen size %d%%", full->slider()->roll()->position());
+    struct Case {
+        const char* what;
+        app_rect rect;
+        const char* text;
+        int style;
+    };
+    const Case cases[] = {
+        {"colour slot", full->colours()->slot_rect(0), colour, 0},
+        {"size slider", full->slider()->roll()->track_rect(), size, 0},
+        {"undo, nothing to undo", full->undo_buttons()->button(0).get_rect(), "Undo", 1},
+        {"redo, nothing to redo", full->undo_buttons()->button(1).get_rect(), "Redo", 1},
+        {"pan, at actual size", full->view_buttons()->button(kest_common_canvas::OP_PAN).get_rect(),
+         "Move the page", 1},
+        {"minimise", full->window_buttons()->button(0).get_rect(), "Minimise", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.rect.empty());
+        const app_point p = centre(c.rect);
+        app_hotspot().hide();
+        app_hotspot().on_move(0, window(), p.x, p.y);
+        EXPECT_STREQ(app_hotspot().text(), c.text);
+        EXPECT_EQ(app_hotspot().style(), c.style);
+        EXPECT_NE(app_hotspot().bubble(), nullptr);
+    }
+}
+
+// A view operation keeps the page panel out of the input, not off the screen.
+TEST_F(FunPanels, ThePagePanelStaysDrawnWhileTheViewIsZoomed) {
+    ASSERT_TRUE(start());
+    app_toggle_page_list();
+    click(frame()->x() + 30, frame()->y() + 40);  // expert
+    auto* full = dynamic_cast<kest_fun1*>(panel());
+    ASSERT_NE(full, nullptr);
+    kest_layer* layer = kest_layer_of(app_glb().panels);
+    ASSERT_NE(layer, nullptr);
+    const app_rect slot = layer->slot_rect(0);
+    auto slot_frame = [&] {
+        window()->invalidate(nullptr);
+        window()->update_now();
+        return shown_pixel(slot.left - 1, slot.top + 10);
+    };
+    const std::uint32_t current = 0xD2620C;  // the current page's frame, as the screen shows it
+    ASSERT_EQ(slot_frame(), current);
+    kest_common_canvas* canvas = full->view_buttons();
+    const app_point zin = centre(canvas->button(kest_common_canvas::OP_ZOOM_IN).get_rect());
+    click(zin.x, zin.y);
+    click(900, 400);
+    ASSERT_EQ(view()->zoom(), 2);
+    ASSERT_EQ(app_glb().board_sub_mode, 2);
+    EXPECT_EQ(slot_frame(), current);
+    const app_point pan = centre(canvas->button(kest_common_canvas::OP_PAN).get_rect());
+    click(pan.x, pan.y);
+    click(pan.x, pan.y);
+    ASSERT_EQ(app_glb().board_sub_mode, 0);
+    EXPECT_EQ(view()->zoom(), 2);
+    EXPECT_EQ(slot_frame(), current);
 }

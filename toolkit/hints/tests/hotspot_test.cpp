@@ -7,7 +7,7 @@
 #include "toolkit/dialogs/dlg_msg.h"
 #include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/pagepanel/kest_layer.h"
-#include "toolkit/panels/kest_winbody.h"
+#include "wbkit/panels/kest_winbody.h"
 
 using namespace dialog_test;
 

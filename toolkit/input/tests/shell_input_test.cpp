@@ -12,12 +12,12 @@
 #include "platform/registry.h"
 #include "platform/touch/touch_fake.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
 #include "toolkit/input/app_input.h"
 #include "toolkit/shell/app_shell.h"
 #include "toolkit/shell/app_variant.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
 
 namespace fs = std::filesystem;
 namespace wb = platform::wb;

@@ -5,7 +5,7 @@
 
 #include "../../dialogs/tests/dialog_fixture.h"
 #include "toolkit/pagepanel/kest_layer.h"
-#include "toolkit/panels/kest_winbody.h"
+#include "wbkit/panels/kest_winbody.h"
 
 using namespace dialog_test;
 using Host = wb::FakeDialogHost;
@@ -189,6 +189,8 @@ TEST_F(LayerTest, LoadKeepsTheBoardFirst) {
     EXPECT_FALSE(m_chooser.requests()[0].save);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_root / "WORK/temp"), fs::directory_iterator()), 1);
     EXPECT_EQ(pages()->count(), 1);
+    // The copy in the work folder goes at the next start: closing must still ask to save.
+    EXPECT_TRUE(doc()->dirty());
 }
 
 TEST_F(LayerTest, LoadAfterAFailedTemporarySaveAsksAndStopsWhenTheSaveFails) {

@@ -13,13 +13,13 @@
 #include "platform/gfx/fake_gfx.h"
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/panelwidgets/kest_common_canvas.h"
 #include "toolkit/panelwidgets/panel_widgets.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/panels/kest_winbody.h"
 #include "widget_fixture.h"
 
 namespace wb = platform::wb;

@@ -13,11 +13,11 @@
 #include "platform/gfx/fake_gfx.h"
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
-#include "toolkit/base/app_config.h"
-#include "toolkit/base/app_state.h"
-#include "toolkit/base/app_system.h"
-#include "toolkit/panels/kest_winbody.h"
 #include "toolkit/shell/app_shell.h"
+#include "wbkit/base/app_config.h"
+#include "wbkit/base/app_state.h"
+#include "wbkit/base/app_system.h"
+#include "wbkit/panels/kest_winbody.h"
 
 class WidgetFixture : public ::testing::Test {
 protected:

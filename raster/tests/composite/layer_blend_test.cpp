@@ -1,0 +1,132 @@
+// The row runs of the layer blend against the single-pixel mix: every 8-bit pixel, alpha and coverage
+// opacity, through the vector path (where the machine has one) and the plain loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "raster/composite/layer_blend.h"
+
+namespace raster {
+namespace {
+
+// The opacities a brush stamp makes: coverage byte / 255 in double, narrowed to float.
+float coverage_opacity(int cover) {
+    return float(cover / 255.0);
+}
+
+class LayerBlendRuns : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        blend_force_plain_runs(GetParam());
+        if (!GetParam() && !blend_runs_vectorised()) GTEST_SKIP() << "no vector path on this machine";
+    }
+    void TearDown() override { blend_force_plain_runs(false); }
+};
+
+// 256 pixels with every byte in each channel, over one alpha, at one opacity.
+struct row {
+    std::vector<std::uint8_t> pixels, alpha;
+    explicit row(int shift) : pixels(3 * 256), alpha(256) {
+        for (int i = 0; i < 256; ++i) {
+            pixels[3 * std::size_t(i)] = std::uint8_t(i);
+            pixels[3 * std::size_t(i) + 1] = std::uint8_t(255 - i);
+            pixels[3 * std::size_t(i) + 2] = std::uint8_t(i * 37 + shift);
+        }
+    }
+};
+
+TEST_P(LayerBlendRuns, ColourRunsMatchThePixelMixForEveryByte) {
+    const std::uint8_t colours[][3] = {{0, 128, 255}, {254, 1, 77}};
+    std::vector<float> opacity(256);
+    for (const auto& colour : colours)
+        for (int with_alpha = 0; with_alpha <= 1; ++with_alpha)
+            for (int a = 0; a < (with_alpha ? 256 : 1); ++a)
+                for (int cover = 0; cover < 256; ++cover) {
+                    row run(a), pixel(a);
+                    std::fill(run.alpha.begin(), run.alpha.end(), std::uint8_t(a));
+                    pixel.alpha = run.alpha;
+                    std::fill(opacity.begin(), opacity.end(), coverage_opacity(cover));
+                    blend_color_alpha_run(colour[0], colour[1], colour[2], run.pixels.data(),
+                                          with_alpha ? run.alpha.data() : nullptr, opacity.data(), 256);
+                    for (int i = 0; i < 256; ++i)
+                        blend_color_alpha(colour[0], colour[1], colour[2], nullptr,
+                                          &pixel.pixels[3 * std::size_t(i)],
+                                          with_alpha ? &pixel.alpha[std::size_t(i)] : nullptr, opacity[0]);
+                    ASSERT_EQ(run.pixels, pixel.pixels) << "alpha " << a << " cover " << cover;
+                    ASSERT_EQ(run.alpha, pixel.alpha) << "alpha " << a << " cover " << cover;
+                }
+}
+
+TEST_P(LayerBlendRuns, EraseRunsMatchThePixelEraseForEveryByte) {
+    std::vector<float> opacity(256);
+    for (int with_alpha = 0; with_alpha <= 1; ++with_alpha)
+        for (int cover = 0; cover < 256; ++cover) {
+            row run(cover), pixel(cover);
+            for (int i = 0; i < 256; ++i) run.alpha[std::size_t(i)] = std::uint8_t(i);
+            pixel.alpha = run.alpha;
+            std::fill(opacity.begin(), opacity.end(), coverage_opacity(cover));
+            blend_erase_alpha_run(with_alpha ? run.alpha.data() : nullptr, run.pixels.data(), opacity.data(),
+                                  256);
+            for (int i = 0; i < 256; ++i)
+                blend_erase_alpha(with_alpha ? &pixel.alpha[std::size_t(i)] : nullptr, nullptr,
+                                  &pixel.pixels[3 * std::size_t(i)], opacity[0]);
+            ASSERT_EQ(run.pixels, pixel.pixels) << "cover " << cover;
+            ASSERT_EQ(run.alpha, pixel.alpha) << "cover " << cover;
+        }
+}
+
+// Short and odd runs at odd offsets, with opacities outside 0..1 and not numbers, leave the bytes around
+// them alone.
+TEST_P(LayerBlendRuns, AnyLengthAndOpacityMatchesAndStaysInside) {
+    const float odd[] = {
+        std::numeric_limits<float>::quiet_NaN(), -0.5f, -0.0f, 0.0f, 1e-30f, 0.004f, 0.5f, 0.99f, 1.0f, 1.5f,
+        std::numeric_limits<float>::infinity()};
+    for (int length = 1; length <= 27; ++length)
+        for (int offset = 0; offset < 3; ++offset)
+            for (int with_alpha = 0; with_alpha <= 1; ++with_alpha)
+                for (int erase = 0; erase <= 1; ++erase) {
+                    row run(length), pixel(length);
+                    for (int i = 0; i < 256; ++i) run.alpha[std::size_t(i)] = std::uint8_t(i * 101 + length);
+                    pixel.alpha = run.alpha;
+                    std::vector<float> opacity(static_cast<std::size_t>(length));
+                    for (int i = 0; i < length; ++i)
+                        opacity[std::size_t(i)] = odd[std::size_t(i + offset + length) % std::size(odd)];
+                    std::uint8_t* a = with_alpha ? run.alpha.data() + offset + 5 : nullptr;
+                    std::uint8_t* p = run.pixels.data() + 3 * (offset + 5);
+                    if (erase)
+                        blend_erase_alpha_run(a, p, opacity.data(), length);
+                    else
+                        blend_color_alpha_run(9, 180, 250, p, a, opacity.data(), length);
+                    for (int i = 0; i < length; ++i) {
+                        std::uint8_t* q = &pixel.pixels[3 * std::size_t(offset + 5 + i)];
+                        std::uint8_t* b = with_alpha ? &pixel.alpha[std::size_t(offset + 5 + i)] : nullptr;
+                        if (erase)
+                            blend_erase_alpha(b, nullptr, q, opacity[std::size_t(i)]);
+                        else
+                            blend_color_alpha(9, 180, 250, nullptr, q, b, opacity[std::size_t(i)]);
+                    }
+                    ASSERT_EQ(run.pixels, pixel.pixels) << length << " " << offset;
+                    ASSERT_EQ(run.alpha, pixel.alpha) << length << " " << offset;
+                }
+}
+
+TEST_P(LayerBlendRuns, EmptyCallsDoNothing) {
+    std::uint8_t pixel[3] = {1, 2, 3}, alpha = 4;
+    const float opacity = 1;
+    blend_color_alpha_run(9, 9, 9, pixel, &alpha, &opacity, 0);
+    blend_color_alpha_run(9, 9, 9, nullptr, &alpha, &opacity, 1);
+    blend_color_alpha_run(9, 9, 9, pixel, &alpha, nullptr, 1);
+    blend_erase_alpha_run(&alpha, pixel, &opacity, -3);
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2] + alpha, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LayerBlendRuns, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Plain" : "Vector";
+                         });
+
+}  // namespace
+}  // namespace raster
