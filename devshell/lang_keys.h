@@ -31,6 +31,7 @@ inline constexpr LangKey LANG_KEYS[] = {
     {"String", "", "IDS_ALIGNHINT"},
     {"String", "", "IDS_NOKEYBOARD"},
     {"String", "", "IDS_NOHELP"},
+    {"String", "", "IDS_NOTOUCHDEVICE"},
     {"Dialog", "IDD_ABOUTBOX", "CAPTION"},
     {"Dialog", "IDD_ABOUTBOX", "IDC_STATIC_PROGRAM"},
     {"Dialog", "IDD_ABOUTBOX", "IDC_STATIC_COPYRIGHT"},
