@@ -30,6 +30,7 @@ public:
 class NoWindows final : public DesktopWindows {
 public:
     DesktopWindow find(std::string_view) override { return NO_DESKTOP_WINDOW; }
+    std::vector<DesktopWindow> find_all(std::string_view) override { return {}; }
     DesktopWindow find_child(DesktopWindow, std::string_view) override { return NO_DESKTOP_WINDOW; }
     DesktopWindow foreground() override { return NO_DESKTOP_WINDOW; }
     DesktopWindow owner(DesktopWindow) override { return NO_DESKTOP_WINDOW; }

@@ -87,9 +87,10 @@ void CPPTToolDlg::on_message(const platform::Message& m) {
 }
 
 DesktopWindow CPPTToolDlg::find_show_of(const SlideShowProgram& program) {
-    const DesktopWindow w = m_ports.windows.find(program.show_class);
-    if (w && program.fullscreen_only && !m_ports.windows.fullscreen(w)) return NO_DESKTOP_WINDOW;
-    return w;
+    if (!program.fullscreen_only) return m_ports.windows.find(program.show_class);
+    for (const DesktopWindow w : m_ports.windows.find_all(program.show_class))
+        if (m_ports.windows.fullscreen(w)) return w;
+    return NO_DESKTOP_WINDOW;
 }
 
 DesktopWindow CPPTToolDlg::find_show() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,8 @@ public:
     // A top-level window of the class, 0 when none. A window may go at any time: requests about it then
     // answer 0 or false, never fail otherwise.
     virtual DesktopWindow find(std::string_view window_class) = 0;
+    // Every top-level window of the class, in the window manager's order.
+    virtual std::vector<DesktopWindow> find_all(std::string_view window_class) = 0;
     virtual DesktopWindow find_child(DesktopWindow parent, std::string_view window_class) = 0;
     virtual DesktopWindow foreground() = 0;
     // The window this one belongs to (a dialog's owner), 0 when none.

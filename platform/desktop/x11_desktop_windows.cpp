@@ -35,11 +35,16 @@ public:
     }
 
     DesktopWindow find(std::string_view window_class) override {
-        if (!usable()) return NO_DESKTOP_WINDOW;
+        const std::vector<DesktopWindow> all = find_all(window_class);
+        return all.empty() ? NO_DESKTOP_WINDOW : all.front();
+    }
+
+    std::vector<DesktopWindow> find_all(std::string_view window_class) override {
+        if (!usable()) return {};
         // The window manager's list of clients; without one, the root's children.
         std::vector<xcb_window_t> windows = u32_list(m_root, m_client_list, XCB_ATOM_WINDOW);
         if (windows.empty()) windows = children(m_root);
-        return first_of_class(windows, window_class);
+        return all_of_class(windows, window_class);
     }
 
     DesktopWindow find_child(DesktopWindow parent, std::string_view window_class) override {
@@ -135,21 +140,26 @@ private:
 
     // WM_CLASS holds the instance and the class name, each ended by a zero; either may match. The
     // requests are sent together and their replies collected after, one round trip for the list.
-    DesktopWindow first_of_class(const std::vector<xcb_window_t>& windows, std::string_view window_class) {
+    std::vector<DesktopWindow> all_of_class(const std::vector<xcb_window_t>& windows,
+                                            std::string_view window_class) {
         std::vector<xcb_get_property_cookie_t> cookies;
         cookies.reserve(windows.size());
         for (const xcb_window_t w : windows)
             cookies.push_back(xcb_get_property(m_c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
-        DesktopWindow found = NO_DESKTOP_WINDOW;
+        std::vector<DesktopWindow> found;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(m_c, cookies[i], nullptr));
-            if (found || !r) continue;
+            if (!r) continue;
             const int len = xcb_get_property_value_length(r.p);
             const std::string_view value(static_cast<const char*>(xcb_get_property_value(r.p)),
                                          len > 0 ? static_cast<std::size_t>(len) : 0);
-            if (wm_class_matches(value, window_class)) found = windows[i];
+            if (wm_class_matches(value, window_class)) found.push_back(windows[i]);
         }
         return found;
+    }
+    DesktopWindow first_of_class(const std::vector<xcb_window_t>& windows, std::string_view window_class) {
+        const std::vector<DesktopWindow> all = all_of_class(windows, window_class);
+        return all.empty() ? NO_DESKTOP_WINDOW : all.front();
     }
 
     void client_message(xcb_window_t window, xcb_atom_t type, std::initializer_list<std::uint32_t> data) {

@@ -226,22 +226,19 @@ int dib_composite(packed_dib* dst, const packed_dib* src, const rgn_region* regi
         if (src == nullptr && mask == nullptr) {
             // One colour at one opacity: the mix of every possible byte is worked out once, by the
             // same rule dib_blend_pixel applies.
-            std::uint8_t mixed[3][256];
+            colour_mix mix;
             for (int v = 0; v < 256; ++v) {
                 std::uint8_t px[3] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)};
                 dib_blend_pixel(px, colour, opacity);
-                for (int k = 0; k < 3; ++k) mixed[k][v] = px[k];
+                for (int k = 0; k < 3; ++k) mix.table[k][v] = px[k];
             }
-            for (int y = top; y < bottom; ++y) {
-                const rgn_cell_word* cells =
-                    region->cells + std::size_t(y - region->y) * std::size_t(region->width);
-                std::uint8_t* d = dib_pixel_ptr(dst, 0, y);
-                for (int x = left; x < right; ++x) {
-                    if (cells[x - region->x] == 0) continue;
-                    std::uint8_t* p = d + 3 * std::size_t(x);
-                    p[0] = mixed[0][p[0]];
-                    p[1] = mixed[1][p[1]];
-                    p[2] = mixed[2][p[2]];
+            colour_mix_fit(mix, std::fabs(opacity - 1.0f) <= 0.01f ? 0.0 : 1.0 - double(limited(opacity)));
+            if (left < right) {
+                for (int y = top; y < bottom; ++y) {
+                    const rgn_cell_word* cells =
+                        region->cells + std::size_t(y - region->y) * std::size_t(region->width);
+                    colour_mix_row(mix, dib_pixel_ptr(dst, left, y), cells + (left - region->x),
+                                   right - left);
                 }
             }
             return 1;

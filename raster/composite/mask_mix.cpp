@@ -1,5 +1,9 @@
 #include "raster/composite/mask_mix.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define QB_MIX_X86 1
@@ -85,9 +89,104 @@ __attribute__((target("ssse3"))) void ssse3(std::uint8_t* d, const std::uint8_t*
     }
     scalar(d + 3 * j, s ? s + 3 * j : nullptr, m ? m + j : nullptr, opacity, colour, n - j);
 }
+
+// Sixteen bytes through the per-lane fixed-point forms: (v x mul + add) >> 16, the low half of the sum
+// added with its carry by hand as the products are taken in 16-bit halves.
+__attribute__((target("ssse3"))) inline __m128i fit8(__m128i v, __m128i mul, __m128i add_lo, __m128i add_hi) {
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i lo = _mm_mullo_epi16(v, mul);
+    const __m128i sum = _mm_add_epi16(lo, add_lo);
+    // Unsigned sum < lo means the low half carried.
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, flip), _mm_xor_si128(sum, flip));
+    return _mm_sub_epi16(_mm_add_epi16(_mm_mulhi_epu16(v, mul), add_hi), carry);
+}
+
+__attribute__((target("ssse3"))) void colour_ssse3(const colour_mix& mix, std::uint8_t* d,
+                                                   const std::uint32_t* cells, int n) {
+    // The constants of each of the 48 bytes of a 16-pixel block, in 16-bit lanes.
+    alignas(16) std::uint16_t mul[48], add_lo[48], add_hi[48];
+    for (int i = 0; i < 48; ++i) {
+        mul[i] = std::uint16_t(mix.mul[i % 3]);
+        add_lo[i] = std::uint16_t(mix.add[i % 3] & 0xFFFF);
+        add_hi[i] = std::uint16_t(mix.add[i % 3] >> 16);
+    }
+    auto at = [](const std::uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                               _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    const __m128i zero = _mm_setzero_si128();
+    int j = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m128i* c = reinterpret_cast<const __m128i*>(cells + j);
+        const __m128i z01 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c), zero),
+                                            _mm_cmpeq_epi32(_mm_loadu_si128(c + 1), zero));
+        const __m128i z23 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c + 2), zero),
+                                            _mm_cmpeq_epi32(_mm_loadu_si128(c + 3), zero));
+        const __m128i empty = _mm_packs_epi16(z01, z23);  // 0xFF where the cell is 0
+        const int bits = _mm_movemask_epi8(empty);
+        if (bits == 0xFFFF) continue;
+        for (int k = 0; k < 3; ++k) {
+            __m128i* p = reinterpret_cast<__m128i*>(d + 3 * j + 16 * k);
+            const __m128i old = _mm_loadu_si128(p);
+            const __m128i lo = fit8(_mm_unpacklo_epi8(old, zero), at(mul + 16 * k), at(add_lo + 16 * k),
+                                    at(add_hi + 16 * k));
+            const __m128i hi = fit8(_mm_unpackhi_epi8(old, zero), at(mul + 16 * k + 8),
+                                    at(add_lo + 16 * k + 8), at(add_hi + 16 * k + 8));
+            const __m128i mixed = _mm_packus_epi16(lo, hi);
+            const __m128i keep = bits == 0 ? zero : _mm_shuffle_epi8(empty, spread[k]);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, mixed)));
+        }
+    }
+    colour_mix_row(mix, d + 3 * j, cells + j, n - j, mix_path::scalar);
+}
 #endif
 
 }  // namespace
+
+void colour_mix_fit(colour_mix& mix, double slope) {
+    mix.linear = false;
+    const std::int64_t centre = std::llround(slope * 65536.0);
+    for (int k = 0; k < 3; ++k) {
+        bool found = false;
+        for (const int step : {0, 1, -1, 2, -2, 3, -3}) {
+            const std::int64_t m = centre + step;
+            if (m < 0 || m > 0xFFFF) continue;
+            // Every entry t needs t << 16 <= v m + add < (t + 1) << 16.
+            std::int64_t low = 0, high = 0xFFFFFFFF;
+            for (int v = 0; v < 256 && low <= high; ++v) {
+                const std::int64_t t = mix.table[k][v];
+                low = std::max(low, (t << 16) - v * m);
+                high = std::min(high, ((t + 1) << 16) - 1 - v * m);
+            }
+            if (low <= high) {
+                mix.mul[k] = std::uint32_t(m);
+                mix.add[k] = std::uint32_t(low);
+                found = true;
+                break;
+            }
+        }
+        if (!found) return;
+    }
+    mix.linear = true;
+}
+
+void colour_mix_row(const colour_mix& mix, std::uint8_t* dst, const std::uint32_t* cells, int n,
+                    mix_path path) {
+#ifdef QB_MIX_X86
+    if (path == mix_path::ssse3 && mix.linear && mix_path_available(path)) {
+        colour_ssse3(mix, dst, cells, n);
+        return;
+    }
+#endif
+    (void)path;
+    for (int x = 0; x < n; ++x) {
+        if (cells[x] == 0) continue;
+        std::uint8_t* p = dst + 3 * std::size_t(x);
+        p[0] = mix.table[0][p[0]];
+        p[1] = mix.table[1][p[1]];
+        p[2] = mix.table[2][p[2]];
+    }
+}
 
 bool mix_path_available(mix_path path) {
 #ifdef QB_MIX_X86

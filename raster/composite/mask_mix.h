@@ -29,4 +29,25 @@ inline void mask_mix_row(std::uint8_t* dst, const std::uint8_t* src, const std::
     mask_mix_row(dst, src, mask, opacity, colour, n, best);
 }
 
+// One colour laid at one opacity over any byte, as three tables of the mixed byte per old byte, and
+// where it reproduces every entry exactly, their fixed-point form (v x mul + add) >> 16 per channel
+// (B, G, R), which the vector path computes instead of looking bytes up one by one.
+struct colour_mix {
+    std::uint8_t table[3][256];
+    bool linear = false;
+    std::uint32_t mul[3] = {}, add[3] = {};
+};
+
+// Finds the fixed-point form of the tables once they are filled. `slope` is what the tables are
+// expected to follow (1 - the mixing opacity); only slopes next to it are tried.
+void colour_mix_fit(colour_mix& mix, double slope);
+
+// Every pixel j < n of the 24-bit row `dst` whose cell word is non-zero is mixed by the tables.
+void colour_mix_row(const colour_mix& mix, std::uint8_t* dst, const std::uint32_t* cells, int n,
+                    mix_path path);
+inline void colour_mix_row(const colour_mix& mix, std::uint8_t* dst, const std::uint32_t* cells, int n) {
+    static const mix_path best = mix_best_path();
+    colour_mix_row(mix, dst, cells, n, best);
+}
+
 }  // namespace raster

@@ -18,6 +18,7 @@ struct FakeWindow {
     DesktopWindow parent = 0;  // for children such as the slide pane
     bool minimised = false;
     bool fullscreen = true;
+    std::string instance = {};  // WM_CLASS has both names; either may match
 };
 
 struct FakeDesktop final : DesktopWindows {
@@ -27,9 +28,15 @@ struct FakeDesktop final : DesktopWindows {
     int desktops_shown = 0;
 
     DesktopWindow find(std::string_view cls) override {
+        const std::vector<DesktopWindow> all = find_all(cls);
+        return all.empty() ? 0 : all.front();
+    }
+    std::vector<DesktopWindow> find_all(std::string_view cls) override {
+        std::vector<DesktopWindow> out;
         for (const auto& [id, w] : windows)
-            if (!w.parent && w.window_class == cls) return id;
-        return 0;
+            if (!w.parent && (w.window_class == cls || (!w.instance.empty() && w.instance == cls)))
+                out.push_back(id);
+        return out;
     }
     DesktopWindow find_child(DesktopWindow parent, std::string_view cls) override {
         for (const auto& [id, w] : windows)
@@ -492,6 +499,49 @@ TEST(SlideShowPrograms, TheOfficeSuiteShowNeedsFullScreen) {
     clock.advance(WATCH_MS);
     loop.pump();
     EXPECT_FALSE(bar.visible);
+}
+
+TEST(PresentationAssistant, FindsTheOfficeShowBehindItsEditor) {
+    // As the suite really lays them out: the maximised editor comes first among the clients, the full-
+    // screen show after it, with a class that depends on the suite's toolkit.
+    for (const char* show_class : {"LibreOffice 7.4", "Soffice"}) {
+        SCOPED_TRACE(show_class);
+        platform::ManualClock clock;
+        platform::ManualMessageLoop loop(clock);
+        FakeDesktop desktop;
+        FakeInput input;
+        FakeTools tools;
+        FakeView bar, edge;
+        CPPTToolDlg dlg("/opt/th", AssistantPorts{loop, clock, desktop, input, tools, bar, edge, [] {
+                                                      return ScreenSize{1024, 768};
+                                                  }});
+        dlg.set_window(loop.add_window(dlg));
+        dlg.assistant_flag = [] { return true; };
+        dlg.OnInitDialog();
+        const std::string instance = std::string(show_class) == "Soffice" ? "soffice" : "libreoffice";
+        desktop.windows[5] = {"libreoffice-impress"};
+        desktop.windows[5].instance = "libreoffice";
+        desktop.windows[5].fullscreen = false;
+        desktop.windows[6] = {show_class};
+        desktop.windows[6].instance = instance;
+        desktop.front = 6;
+        clock.advance(FIND_FIRST_MS);
+        loop.pump();
+        ASSERT_TRUE(bar.visible);
+        clock.advance(WATCH_MS);
+        loop.pump();
+        EXPECT_TRUE(bar.visible);  // the show stays found while it runs
+        desktop.activated.clear();
+        dlg.OnLButtonUp(10, 500);
+        EXPECT_EQ(desktop.activated, (std::vector<DesktopWindow>{6}));  // the show, not the editor
+        EXPECT_EQ(input.events, (std::vector<std::string>{"Down down", "Down up"}));
+        // The show ends; the editor stays.
+        desktop.windows.erase(6);
+        desktop.front = 5;
+        clock.advance(WATCH_MS);
+        loop.pump();
+        EXPECT_FALSE(bar.visible);
+    }
 }
 
 }  // namespace

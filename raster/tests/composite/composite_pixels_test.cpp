@@ -3,6 +3,7 @@
 // pointer path and negative ones that take the bounds-tested path.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "raster/composite/composite.h"
@@ -149,6 +150,44 @@ TEST(CompositePixels, VectorRowsMatchTheScalarRows) {
                         << "round " << round << " n " << n << " opacity " << opacity << " kind " << kind;
                 }
     }
+}
+
+// The fixed-point form of a colour's tables, where one is found, gives every table entry; the vector
+// row then gives the scalar row's bytes, whatever the cells and the length.
+TEST(CompositePixels, FixedPointColourMixMatchesTheTables) {
+    int linear = 0, tried = 0;
+    std::vector<std::uint32_t> cells(300);
+    std::vector<std::uint8_t> row(3 * 300);
+    for (float opacity : {0.8f, 0.5f, 0.3f, 0.25f, 0.999f, 1.0f, 0.05f, 0.6667f, 0.0f})
+        for (COLORREF colour : {rgb(20, 60, 200), rgb(0, 0, 0), rgb(255, 255, 255), rgb(1, 254, 128)}) {
+            colour_mix mix;
+            for (int v = 0; v < 256; ++v) {
+                std::uint8_t px[3] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)};
+                dib_blend_pixel(px, colour, opacity);
+                for (int k = 0; k < 3; ++k) mix.table[k][v] = px[k];
+            }
+            colour_mix_fit(mix, std::fabs(opacity - 1.0f) <= 0.01f ? 0.0 : 1.0 - double(opacity));
+            ++tried;
+            if (!mix.linear) continue;
+            ++linear;
+            for (int k = 0; k < 3; ++k)
+                for (int v = 0; v < 256; ++v)
+                    ASSERT_EQ((v * mix.mul[k] + mix.add[k]) >> 16, mix.table[k][v])
+                        << opacity << " " << k << " " << v;
+            if (!mix_path_available(mix_path::ssse3)) continue;
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                cells[i] = (i * 7 + std::size_t(opacity * 100)) % 5 ? 1 : 0;
+            for (std::size_t i = 40; i < 80; ++i) cells[i] = 0;
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint8_t(i * 89 + 3);
+            for (int n : {0, 5, 16, 17, 47, 48, 300}) {
+                std::vector<std::uint8_t> want = row, got = row;
+                colour_mix_row(mix, want.data(), cells.data(), n, mix_path::scalar);
+                colour_mix_row(mix, got.data(), cells.data(), n, mix_path::ssse3);
+                ASSERT_EQ(got, want) << opacity << " " << n;
+            }
+        }
+    // Most opacities have an exact form; the tables stay the rule where none is found.
+    EXPECT_GT(linear, tried / 2);
 }
 
 }  // namespace
