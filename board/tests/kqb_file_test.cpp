@@ -374,6 +374,35 @@ TEST(KqbFile, FailedSavesKeepWhatWasThere) {
     EXPECT_EQ(a.list.write_kqb("/dev/null"), 0);  // never renamed over
 }
 
+TEST(KqbFile, AFullDiskKeepsTheOldDocument) {
+    test_support::SmallFs small(16 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << small.why();
+    Document a;
+    fill_sample(a);
+    const std::string path = (small.path() / "lesson.kqb").string();
+    write_all(path, "old lesson");
+    EXPECT_EQ(a.list.write_kqb(path.c_str()), 0);
+    EXPECT_EQ(read_all(path), "old lesson");
+    EXPECT_EQ(std::distance(fs::directory_iterator(small.path()), fs::directory_iterator()), 1);
+}
+
+TEST(KqbFile, ALinkedDocumentIsWrittenThroughAndKeepsItsMode) {
+    Document a;
+    fill_sample(a);
+    TempDir dir;
+    fs::create_directories(dir.path / "real");
+    const std::string real = dir.file("real/lesson.kqb");
+    write_all(real, "old lesson");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/lesson.kqb", dir.path / "lesson.kqb");
+    ASSERT_EQ(a.list.write_kqb(dir.file("lesson.kqb").c_str()), 1);
+    EXPECT_TRUE(fs::is_symlink(dir.path / "lesson.kqb"));
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    Document b;
+    EXPECT_EQ(b.list.read_kqb(real.c_str()), 1);
+    EXPECT_EQ(b.list.count(), 3);
+}
+
 TEST(KqbFile, ReadOnlyFolderKeepsTheOldFile) {
     TempDir dir;
     Document a;
