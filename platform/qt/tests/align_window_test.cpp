@@ -20,6 +20,7 @@
 
 #include "platform/qt/align_window.h"
 #include "platform/qt/setup_wizard.h"
+#include "platform/qt/tests/frame_hints.h"
 #include "platform/qt/tray.h"
 
 namespace platform::qt {
@@ -133,6 +134,22 @@ TEST(AlignWindowOnScreen, TheInstructionStandsAboveTheMiddle) {
     EXPECT_EQ(dark_pixels(b, 160, 220), 0);
     // The middle of the screen, where a target stands, stays clear.
     EXPECT_EQ(dark_pixels(a, 280, 320), 0);
+}
+
+TEST(SetupWizardOnScreen, OffersNoMinimiseOrMaximiseBox) {
+    QTemporaryDir dir;
+    WizardLook look;
+    look.screenshot = (dir.path() + "/wizard.png").toStdString();  // it goes on by itself
+    testing::FrameHints hints;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("setup_wizard") && w->isVisible())
+                hints = testing::read_frame_hints(static_cast<std::uint32_t>(w->winId()));
+    });
+    EXPECT_EQ(run_setup_wizard({u"Set-up", u"< Back", u"Next >", u"Cancel", u"a", u"b", u"c"}, look), 1);
+    ASSERT_TRUE(hints.found);
+    EXPECT_FALSE(hints.offers_minimise());
+    EXPECT_FALSE(hints.offers_maximise());
 }
 
 TEST(SetupWizardOnScreen, PageShowsTextsAndEdgeMarks) {
