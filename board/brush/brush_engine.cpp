@@ -182,40 +182,117 @@ void fill_relief(brush_context& c, double x, double y, int left, int top) {
         }
 }
 
-// Blend and erase rows without a clip: the runs of covered pixels are found first, then their opacities
-// filled in one pass.
+// Blend and erase rows without a clip: the row from its first to its last covered pixel goes in one run,
+// the uncovered pixels between at opacity 0 (which leaves them as they are), so that a tip with holes
+// costs no more calls than a solid one.
 void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler& paper, int i, int left,
                         int top, int j_lo, int j_hi) {
+    const int py = top + i;
+    const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
+    while (j_lo < j_hi && cover_row[j_lo] == 0) ++j_lo;
+    while (j_hi > j_lo && cover_row[j_hi - 1] == 0) --j_hi;
+    if (j_lo >= j_hi) return;
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const int count = j_hi - j_lo;
+    const std::uint8_t* cover = cover_row + j_lo;
+    float run[MAX_TIP_SIDE];
+    if (!paper.present()) {
+        for (int k = 0; k < count; ++k) run[k] = cover[k] ? table.narrow[cover[k]] : 0.0f;
+    } else {
+        const std::array<double, 256>& fractions = byte_fractions();
+        const std::uint8_t* paper_row = paper.row(py);
+        const int paper_bytes = paper.bytes();
+        int tx = paper.column(left + j_lo);
+        for (int k = 0; k < count; ++k) {
+            if (cover[k]) {
+                const std::uint8_t b =
+                    paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py);
+                run[k] = float(table.alpha[cover[k]] * fractions[b]);
+            } else {
+                run[k] = 0.0f;
+            }
+            if (++tx == paper.width()) tx = 0;
+        }
+    }
+    if (mode == brush_paint::Erase)
+        draw_layer_erase_run(*c.layer, left + j_lo, py, run, count, cover);
+    else
+        draw_layer_blend_run(*c.layer, left + j_lo, py, c.colour, run, count, cover);
+}
+
+// A single-coat row: pixels the stroke reaches for the first time are saved and take the stroke colour
+// in runs; a rim passing over ink the stroke laid more thickly puts back the saved pixel and lays the rim
+// over it. The map's tile is looked up once per stretch of the row inside it.
+void paint_single_coat_row(brush_context& c, const paper_sampler& paper, int i, int left, int top, int j_lo,
+                           int j_hi) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
     const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
     const int paper_bytes = paper.bytes();
+    int tx = paper.present() ? paper.column(left + j_lo) : 0;
+    draw_layer& layer = *c.layer;
+    const int rim = c.min_coverage;
+    const int tile_row = (py % single_coat_map::TILE) * single_coat_map::TILE;
+
     float run[MAX_TIP_SIDE];
-    for (int j = j_lo;;) {
-        while (j < j_hi && cover_row[j] == 0) ++j;
-        if (j >= j_hi) break;
-        const int start = j;
-        while (j < j_hi && cover_row[j] != 0) ++j;
-        const int count = j - start;
-        const std::uint8_t* cover = cover_row + start;
-        if (!paper.present()) {
-            for (int k = 0; k < count; ++k) run[k] = table.narrow[cover[k]];
-        } else {
-            int tx = paper.column(left + start);
-            for (int k = 0; k < count; ++k) {
-                const std::uint8_t b =
-                    paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py);
-                run[k] = float(table.alpha[cover[k]] * fractions[b]);
-                if (++tx == paper.width()) tx = 0;
-            }
+    int run_start = 0, run_count = 0;
+    auto flush = [&] {
+        if (run_count == 0) return;
+        draw_layer_blend_run(layer, left + run_start, py, c.colour, run, run_count);
+        run_count = 0;
+    };
+    auto paper_factor = [&] {
+        return fractions[paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py)];
+    };
+    for (int j = j_lo; j < j_hi;) {
+        const int px0 = left + j;
+        const int stretch_end = std::min(j_hi, j + single_coat_map::TILE - px0 % single_coat_map::TILE);
+        single_coat_map::tile* t = c.single_coat ? c.single_coat->at(px0, py) : nullptr;
+        if (!t) {
+            flush();
+            if (paper.present()) tx = paper.column(left + stretch_end);
+            j = stretch_end;
+            continue;
         }
-        if (mode == brush_paint::Erase)
-            draw_layer_erase_run(*c.layer, left + start, py, run, count);
-        else
-            draw_layer_blend_run(*c.layer, left + start, py, c.colour, run, count);
+        for (; j < stretch_end; ++j) {
+            const int cover = cover_row[j];
+            const int px = left + j;
+            if (cover == 0 || outside_clip(c.clip, px, py)) {
+                flush();
+                if (paper.present() && ++tx == paper.width()) tx = 0;
+                continue;
+            }
+            const int k = tile_row + px % single_coat_map::TILE;
+            std::uint8_t& q = t->coverage[k];
+            if (q == 0) {
+                const double pf = paper.present() ? paper_factor() : 1;
+                std::uint8_t* saved = t->saved + 4 * k;
+                const std::uint8_t* bgr = layer.colour_at(px, py);
+                const std::uint8_t* a = layer.alpha_at(px, py);
+                saved[0] = bgr[0];
+                saved[1] = bgr[1];
+                saved[2] = bgr[2];
+                saved[3] = a ? *a : 255;
+                if (run_count == 0) run_start = j;
+                run[run_count++] = float(table.alpha[std::size_t(cover)] * pf);
+                q = std::uint8_t(std::max({cover, rim, 1}));
+            } else {
+                flush();
+                if (cover <= rim && q > rim) {
+                    const double pf = paper.present() ? paper_factor() : 1;
+                    const std::uint8_t* saved = t->saved + 4 * k;
+                    draw_layer_set_pixel(layer, px, py, raster::rgb(saved[2], saved[1], saved[0]),
+                                         layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
+                    draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * pf));
+                    q = std::uint8_t(rim);
+                }
+            }
+            if (paper.present() && ++tx == paper.width()) tx = 0;
+        }
     }
+    flush();
 }
 
 // Row i of the current work tip at (left, top), columns j_lo..j_hi - 1 (all inside the layer). Pixels
@@ -342,7 +419,9 @@ void stamp(brush_context& c, double x, double y, double pressure) {
         const paper_sampler paper(c.paper);
         const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
         for (int i = i_lo; i < i_hi; ++i) {
-            if (runs_only)
+            if (mode == brush_paint::SingleCoat)
+                paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi);
+            else if (runs_only)
                 paint_covered_runs(c, mode, paper, i, left, top, j_lo, j_hi);
             else
                 paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
