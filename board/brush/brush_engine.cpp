@@ -97,6 +97,9 @@ struct cover_opacities {
     int min_coverage = -1;
     std::array<double, 256> alpha{};
     std::array<float, 256> narrow{};  // alpha as float, the opacity without paper
+    // The same with 0 for an uncovered pixel, whatever the minimum.
+    std::array<double, 256> covered_alpha{};
+    std::array<float, 256> covered_narrow{};
 };
 
 const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
@@ -109,6 +112,10 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
             t.alpha[std::size_t(cover)] = raised / 255.0 * opacity;
             t.narrow[std::size_t(cover)] = float(t.alpha[std::size_t(cover)]);
         }
+        t.covered_alpha = t.alpha;
+        t.covered_narrow = t.narrow;
+        t.covered_alpha[0] = 0;
+        t.covered_narrow[0] = 0;
     }
     return t;
 }
@@ -197,22 +204,24 @@ void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler&
     const std::uint8_t* cover = cover_row + j_lo;
     float run[MAX_TIP_SIDE];
     if (!paper.present()) {
-        for (int k = 0; k < count; ++k) run[k] = cover[k] ? table.narrow[cover[k]] : 0.0f;
+        for (int k = 0; k < count; ++k) run[k] = table.covered_narrow[cover[k]];
     } else {
-        const std::array<double, 256>& fractions = byte_fractions();
+        // The paper bytes under the run first, in stretches between the tile's wraps.
+        std::uint8_t texel[MAX_TIP_SIDE];
         const std::uint8_t* paper_row = paper.row(py);
         const int paper_bytes = paper.bytes();
         int tx = paper.column(left + j_lo);
-        for (int k = 0; k < count; ++k) {
-            if (cover[k]) {
-                const std::uint8_t b =
-                    paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py);
-                run[k] = float(table.alpha[cover[k]] * fractions[b]);
-            } else {
-                run[k] = 0.0f;
-            }
-            if (++tx == paper.width()) tx = 0;
+        for (int k = 0; k < count;) {
+            const int n = std::min(count - k, paper.width() - tx);
+            if (paper_row)
+                for (int m = 0; m < n; ++m) texel[k + m] = paper_row[std::ptrdiff_t(tx + m) * paper_bytes];
+            else
+                for (int m = 0; m < n; ++m) texel[k + m] = paper.packed_byte(tx + m, py);
+            k += n;
+            tx = 0;
         }
+        const std::array<double, 256>& fractions = byte_fractions();
+        for (int k = 0; k < count; ++k) run[k] = float(table.covered_alpha[cover[k]] * fractions[texel[k]]);
     }
     if (mode == brush_paint::Erase)
         draw_layer_erase_run(*c.layer, left + j_lo, py, run, count, cover);
