@@ -9,6 +9,10 @@
 
 #include "raster/region/region.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace board {
 namespace {
 
@@ -229,6 +233,85 @@ void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler&
         draw_layer_blend_run(*c.layer, left + j_lo, py, c.colour, run, count, cover);
 }
 
+// Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
+// anything (reached for the first time, or a rim over thicker ink) are marked first; the others are
+// passed over. The open run of first-time pixels (run, run_start, run_count) and the paper column tx
+// carry on from one stretch to the next.
+void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const paper_sampler& paper,
+                               const std::uint8_t* cover_row, int j, int end, int left, int py, int& tx,
+                               float* run, int& run_start, int& run_count) {
+    static_assert(single_coat_map::TILE <= 64, "one bit per column of a tile");
+    draw_layer& layer = *c.layer;
+    const int rim = c.min_coverage;
+    const int n = end - j;
+    const int k0 = (py % single_coat_map::TILE) * single_coat_map::TILE + (left + j) % single_coat_map::TILE;
+    const std::uint8_t* cover = cover_row + j;
+    std::uint8_t* reached = t.coverage + k0;
+    std::uint64_t fresh = 0, rims = 0;
+    int col = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), rim16 = _mm_set1_epi8(char(rim));
+    for (; col + 16 <= n; col += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + col));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reached + col));
+        const __m128i covered = _mm_xor_si128(_mm_cmpeq_epi8(v, zero), _mm_set1_epi8(-1));
+        const __m128i at_most_rim = _mm_cmpeq_epi8(_mm_min_epu8(v, rim16), v);
+        const __m128i q_above_rim =
+            _mm_xor_si128(_mm_cmpeq_epi8(_mm_min_epu8(q, rim16), q), _mm_set1_epi8(-1));
+        const auto bits = [](__m128i mask) { return std::uint64_t(unsigned(_mm_movemask_epi8(mask))); };
+        fresh |= bits(_mm_and_si128(covered, _mm_cmpeq_epi8(q, zero))) << col;
+        rims |= bits(_mm_and_si128(_mm_and_si128(covered, at_most_rim), q_above_rim)) << col;
+    }
+#endif
+    for (; col < n; ++col) {
+        const int v = cover[col], q = reached[col];
+        fresh |= std::uint64_t(v != 0 && q == 0) << col;
+        rims |= std::uint64_t(v != 0 && v <= rim && q > rim) << col;
+    }
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const std::array<double, 256>& fractions = byte_fractions();
+    const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
+    const int paper_bytes = paper.bytes();
+    auto paper_factor = [&](int m) {
+        if (!paper.present()) return 1.0;
+        int column = tx + m;
+        if (column >= paper.width()) column %= paper.width();
+        return fractions[paper_row ? paper_row[std::ptrdiff_t(column) * paper_bytes]
+                                   : paper.packed_byte(column, py)];
+    };
+    auto flush = [&] {
+        if (run_count == 0) return;
+        draw_layer_blend_run(layer, left + run_start, py, c.colour, run, run_count);
+        run_count = 0;
+    };
+    for (std::uint64_t work = fresh | rims; work != 0; work &= work - 1) {
+        const int m = __builtin_ctzll(work);
+        const int px = left + j + m, k = k0 + m;
+        std::uint8_t& q = reached[m];
+        if (fresh >> m & 1) {
+            if (run_count > 0 && run_start + run_count != j + m) flush();
+            std::uint8_t* saved = t.saved + 4 * k;
+            const std::uint8_t* bgr = layer.colour_at(px, py);
+            const std::uint8_t* a = layer.alpha_at(px, py);
+            saved[0] = bgr[0];
+            saved[1] = bgr[1];
+            saved[2] = bgr[2];
+            saved[3] = a ? *a : 255;
+            if (run_count == 0) run_start = j + m;
+            run[run_count++] = float(table.alpha[cover[m]] * paper_factor(m));
+            q = std::uint8_t(std::max({int(cover[m]), rim, 1}));
+        } else {
+            flush();
+            const std::uint8_t* saved = t.saved + 4 * k;
+            draw_layer_set_pixel(layer, px, py, raster::rgb(saved[2], saved[1], saved[0]),
+                                 layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
+            draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * paper_factor(m)));
+            q = std::uint8_t(rim);
+        }
+    }
+    if (paper.present()) tx = (tx + n) % paper.width();
+}
+
 // A single-coat row: pixels the stroke reaches for the first time are saved and take the stroke colour
 // in runs; a rim passing over ink the stroke laid more thickly puts back the saved pixel and lays the rim
 // over it. The map's tile is looked up once per stretch of the row inside it.
@@ -262,6 +345,12 @@ void paint_single_coat_row(brush_context& c, const paper_sampler& paper, int i, 
         if (!t) {
             flush();
             if (paper.present()) tx = paper.column(left + stretch_end);
+            j = stretch_end;
+            continue;
+        }
+        if (!c.clip) {
+            paint_single_coat_stretch(c, *t, paper, cover_row, j, stretch_end, left, py, tx, run, run_start,
+                                      run_count);
             j = stretch_end;
             continue;
         }
