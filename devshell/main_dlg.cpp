@@ -66,6 +66,9 @@ void CMainDlg::on_message(const platform::Message& m) {
         case WM_QUIT_REQUEST:
             OnExit();
             break;
+        case WM_WHITEBOARD_ENDED:
+            watch_whiteboard();
+            break;
         case WM_DISPLAYCHANGE:
             if (device_present) m_ports.device.RemapUserArea();
             if (m_ports.device.AlignmentWindowOpen()) m_ports.device.CloseAlignmentWindow();
@@ -123,6 +126,9 @@ void CMainDlg::on_message(const platform::Message& m) {
         case WM_INPUT_BLOCKED:
             ShowInfoBalloon(-5);
             break;
+        case WM_TOUCH_OUTPUT_MISSING:
+            (void)ShowWarningBalloon(-6);
+            break;
         case WM_DEVICE_LOST:
             m_ports.device.ClosePort();
             set_timer(TIMER_RESTART_DEVICE, RETRY_PERIOD_MS);
@@ -158,10 +164,7 @@ void CMainDlg::on_timer(std::uint32_t id) {
             start_device_runs();
             break;
         case TIMER_WATCH_WHITEBOARD:
-            if (!m_ports.processes.whiteboard_started())
-                kill_timer(TIMER_WATCH_WHITEBOARD);
-            else if (!m_ports.processes.whiteboard_running())
-                OnExit();
+            watch_whiteboard();
             break;
         case TIMER_WAIT_DEVICE:
             if (m_ports.device.Open() == 1) {
@@ -274,6 +277,8 @@ bool CMainDlg::ShowWarningBalloon(int code) {
     } else if (code == -2) {
         text = string_text("IDS_ALIGNERROR");
         alignment_error_shown = true;
+    } else if (code == -6) {
+        text = string_text("IDS_NOTOUCHDEVICE");
     }
     return UpdateTrayIcon(resource("TrayDeviceWarning.ico"), TRAY_ICON | TRAY_BALLOON, nullptr, text,
                           BalloonKind::Warning);
@@ -395,6 +400,13 @@ void CMainDlg::OnHelp() {
 void CMainDlg::OnAbout() {
     // The box holds the window-open flag itself, and ends at once while another window holds it.
     m_ports.dialogs.about();
+}
+
+void CMainDlg::watch_whiteboard() {
+    if (!m_ports.processes.whiteboard_started())
+        kill_timer(TIMER_WATCH_WHITEBOARD);
+    else if (!m_ports.processes.whiteboard_running())
+        OnExit();
 }
 
 void CMainDlg::OnExit() {
