@@ -66,6 +66,9 @@ void CMainDlg::on_message(const platform::Message& m) {
         case WM_QUIT_REQUEST:
             OnExit();
             break;
+        case WM_WHITEBOARD_ENDED:
+            watch_whiteboard();
+            break;
         case WM_DISPLAYCHANGE:
             if (device_present) m_ports.device.RemapUserArea();
             if (m_ports.device.AlignmentWindowOpen()) m_ports.device.CloseAlignmentWindow();
@@ -158,10 +161,7 @@ void CMainDlg::on_timer(std::uint32_t id) {
             start_device_runs();
             break;
         case TIMER_WATCH_WHITEBOARD:
-            if (!m_ports.processes.whiteboard_started())
-                kill_timer(TIMER_WATCH_WHITEBOARD);
-            else if (!m_ports.processes.whiteboard_running())
-                OnExit();
+            watch_whiteboard();
             break;
         case TIMER_WAIT_DEVICE:
             if (m_ports.device.Open() == 1) {
@@ -395,6 +395,13 @@ void CMainDlg::OnHelp() {
 void CMainDlg::OnAbout() {
     // The box holds the window-open flag itself, and ends at once while another window holds it.
     m_ports.dialogs.about();
+}
+
+void CMainDlg::watch_whiteboard() {
+    if (!m_ports.processes.whiteboard_started())
+        kill_timer(TIMER_WATCH_WHITEBOARD);
+    else if (!m_ports.processes.whiteboard_running())
+        OnExit();
 }
 
 void CMainDlg::OnExit() {

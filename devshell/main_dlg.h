@@ -101,6 +101,8 @@ public:
 
 private:
     void on_timer(std::uint32_t id);
+    // Ends the program when its whiteboard has ended; stops watching one that never started.
+    void watch_whiteboard();
     void start_device_runs();
     void set_timer(std::uint32_t id, platform::TickMs ms) { m_ports.loop.set_timer(m_window, id, ms); }
     void kill_timer(std::uint32_t id) { m_ports.loop.kill_timer(m_window, id); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "raster/region/region.h"
 
@@ -95,6 +96,7 @@ struct cover_opacities {
     double opacity = -1;
     int min_coverage = -1;
     std::array<double, 256> alpha{};
+    std::array<float, 256> narrow{};  // alpha as float, the opacity without paper
 };
 
 const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
@@ -105,6 +107,7 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
         for (int cover = 0; cover < 256; ++cover) {
             const int raised = std::max(cover, min_coverage);
             t.alpha[std::size_t(cover)] = raised / 255.0 * opacity;
+            t.narrow[std::size_t(cover)] = float(t.alpha[std::size_t(cover)]);
         }
     }
     return t;
@@ -127,8 +130,7 @@ void clear_stroke_state(brush_context& c) {
 }
 
 void free_stroke_maps(brush_context& c) {
-    c.snapshot.reset();
-    c.coverage.reset();
+    c.single_coat.reset();
     c.stroke_layer = nullptr;
 }
 
@@ -180,11 +182,47 @@ void fill_relief(brush_context& c, double x, double y, int left, int top) {
         }
 }
 
+// Blend and erase rows without a clip: the runs of covered pixels are found first, then their opacities
+// filled in one pass.
+void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler& paper, int i, int left,
+                        int top, int j_lo, int j_hi) {
+    const int py = top + i;
+    const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const std::array<double, 256>& fractions = byte_fractions();
+    const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
+    const int paper_bytes = paper.bytes();
+    float run[MAX_TIP_SIDE];
+    for (int j = j_lo;;) {
+        while (j < j_hi && cover_row[j] == 0) ++j;
+        if (j >= j_hi) break;
+        const int start = j;
+        while (j < j_hi && cover_row[j] != 0) ++j;
+        const int count = j - start;
+        const std::uint8_t* cover = cover_row + start;
+        if (!paper.present()) {
+            for (int k = 0; k < count; ++k) run[k] = table.narrow[cover[k]];
+        } else {
+            int tx = paper.column(left + start);
+            for (int k = 0; k < count; ++k) {
+                const std::uint8_t b =
+                    paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py);
+                run[k] = float(table.alpha[cover[k]] * fractions[b]);
+                if (++tx == paper.width()) tx = 0;
+            }
+        }
+        if (mode == brush_paint::Erase)
+            draw_layer_erase_run(*c.layer, left + start, py, run, count);
+        else
+            draw_layer_blend_run(*c.layer, left + start, py, c.colour, run, count);
+    }
+}
+
 // Row i of the current work tip at (left, top), columns j_lo..j_hi - 1 (all inside the layer). Pixels
 // that take the stroke colour go in runs; the others one at a time, in the same order.
 void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& paper, int i, int left, int top,
                      int j_lo, int j_hi) {
-    const int side = c.tips.side, width = c.layer_width;
+    const int side = c.tips.side;
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(side);
     const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
@@ -245,17 +283,27 @@ void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& pa
                 break;
             }
             case brush_paint::SingleCoat: {
-                if (!c.coverage || !c.snapshot) break;
-                std::uint8_t& q = c.coverage[std::size_t(py) * std::size_t(width) + std::size_t(px)];
+                single_coat_map::tile* t = c.single_coat ? c.single_coat->at(px, py) : nullptr;
+                if (!t) break;
+                const int k = single_coat_map::offset(px, py);
+                std::uint8_t& q = t->coverage[k];
+                std::uint8_t* saved = t->saved + 4 * k;
                 const int rim = c.min_coverage;
                 if (q == 0) {
+                    const std::uint8_t* bgr = layer.colour_at(px, py);
+                    const std::uint8_t* a = layer.alpha_at(px, py);
+                    saved[0] = bgr[0];
+                    saved[1] = bgr[1];
+                    saved[2] = bgr[2];
+                    saved[3] = a ? *a : 255;
                     if (run_count == 0) run_start = j;
                     run[run_count++] = alpha;
                     q = std::uint8_t(std::max(cover, 1));
                 } else {
                     flush();
                     if (cover <= rim && q > rim) {
-                        draw_layer_copy_pixel(*c.snapshot, px, py, layer);
+                        draw_layer_set_pixel(layer, px, py, raster::rgb(saved[2], saved[1], saved[0]),
+                                             layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
                         draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * pf));
                         q = std::uint8_t(rim);
                     }
@@ -292,7 +340,13 @@ void stamp(brush_context& c, double x, double y, double pressure) {
     const int i_lo = std::max(0, -top), i_hi = std::min(rows, height - top);
     if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
         const paper_sampler paper(c.paper);
-        for (int i = i_lo; i < i_hi; ++i) paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
+        const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
+        for (int i = i_lo; i < i_hi; ++i) {
+            if (runs_only)
+                paint_covered_runs(c, mode, paper, i, left, top, j_lo, j_hi);
+            else
+                paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
+        }
     }
     c.first_stamp = 0;
 }
@@ -378,6 +432,27 @@ raster::RECT clip_to_layer(const brush_context& c) {
 brush_plot_state g_plot;
 
 }  // namespace
+
+bool single_coat_map::reset(int width, int height) {
+    m_tiles.clear();
+    m_width = m_height = m_columns = 0;
+    if (width <= 0 || height <= 0) return false;
+    const std::size_t columns = (std::size_t(width) + TILE - 1) / TILE;
+    const std::size_t rows = (std::size_t(height) + TILE - 1) / TILE;
+    m_tiles.resize(columns * rows);
+    m_width = width;
+    m_height = height;
+    m_columns = int(columns);
+    return true;
+}
+
+single_coat_map::tile* single_coat_map::at(int x, int y) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return nullptr;
+    std::unique_ptr<tile>& t =
+        m_tiles[std::size_t(y / TILE) * std::size_t(m_columns) + std::size_t(x / TILE)];
+    if (!t) t.reset(new (std::nothrow) tile());
+    return t.get();
+}
 
 void brush_clear(brush_context& c) {
     c.built = 0;
@@ -465,10 +540,8 @@ int brush_begin_stroke(draw_layer* layer, brush_context& c, double x, double y, 
     c.layer_height = layer->height;
     if (paint_mode(c) == brush_paint::SingleCoat) {
         c.stroke_layer = layer;
-        c.snapshot = draw_layer_clone(*layer);
-        if (layer->width > 0 && layer->height > 0)
-            c.coverage = counted_bytes_alloc(std::size_t(layer->width) * std::size_t(layer->height));
-        if (!c.snapshot || !c.coverage) {
+        c.single_coat.reset(new (std::nothrow) single_coat_map);
+        if (!c.single_coat || !c.single_coat->reset(layer->width, layer->height)) {
             free_stroke_maps(c);
             c.layer = nullptr;
             return 0;

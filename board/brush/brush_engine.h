@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,27 @@ struct rgn_region;
 
 namespace board {
 
+// What a single-coat stroke remembers, per pixel: the coverage reached so far and the pixel as it was
+// before the stroke first painted it. Kept in tiles made on first touch, so that a stroke costs memory
+// and time for the part of the layer it reaches only.
+class single_coat_map {
+public:
+    static constexpr int TILE = 64;
+    struct tile {
+        std::uint8_t coverage[TILE * TILE];
+        std::uint8_t saved[TILE * TILE * 4];  // blue, green, red, alpha
+    };
+    // False when the tile table cannot be allocated or the size is empty.
+    bool reset(int width, int height);
+    // The tile holding layer pixel (x, y), zeroed when new; null outside the map or when allocation fails.
+    tile* at(int x, int y);
+    static int offset(int x, int y) { return (y % TILE) * TILE + x % TILE; }
+
+private:
+    std::vector<std::unique_ptr<tile>> m_tiles;
+    int m_width = 0, m_height = 0, m_columns = 0;
+};
+
 struct brush_context {
     std::uint32_t built = 0;
     std::int32_t eraser = 0;
@@ -26,10 +48,9 @@ struct brush_context {
     const raster::packed_dib* paper = nullptr;  // not owned
     const raster::rgn_region* clip = nullptr;   // not owned; null = no clip
     std::uint32_t kind = 0;
-    // Single-coat strokes: the ink as it was at the stroke's begin and the coverage reached so far.
-    draw_layer_ptr snapshot;
-    counted_bytes coverage;
-    draw_layer* stroke_layer = nullptr;  // the layer the snapshot and coverage belong to
+    // Single-coat strokes: the ink as it was before the stroke and the coverage reached so far.
+    std::unique_ptr<single_coat_map> single_coat;
+    draw_layer* stroke_layer = nullptr;  // the layer the single-coat map belongs to
     raster::COLORREF colour = 0;
     double opacity = 1;
     raster::RECT changed{};

@@ -204,10 +204,13 @@ int kest_fun_spot1::on_move(tool_window* w, int x, int y, int) {
     if (m_drag == 0) return 0;
     const int nx = m_drag == 1 ? x - m_grab_x : x, ny = m_drag == 1 ? y - m_grab_y : y;
     if (nx == m_drag_x && ny == m_drag_y) return 0;
-    invalidate_rect(w, drag_square());
-    if (w) w->update_now();
+    // The new point first: the repaint of the old square must already draw the new circle, or it
+    // brings the old one back and its arcs outside the new square stay.
+    const app_rect old = drag_square();
     m_drag_x = nx;
     m_drag_y = ny;
+    invalidate_rect(w, old);
+    if (w) w->update_now();
     invalidate_rect(w, drag_square());
     return 1;
 }

@@ -208,6 +208,7 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
             platform::debug_output("touchhost: ini.config could not be written");
     };
     dialog.end_dialog = [&app](int code) { app.quit(code); };
+    processes.on_whiteboard_ended([&] { loop.post(window, WM_WHITEBOARD_ENDED, 0, 0); });
     if (instance) instance->on_quit_request([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
     app.on_termination([&] { loop.post(window, WM_QUIT_REQUEST, 0, 0); });
 

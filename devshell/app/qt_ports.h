@@ -32,6 +32,8 @@ public:
     bool whiteboard_started() const override { return m_started; }
     bool whiteboard_running() override { return m_started && m_whiteboard.running(); }
     void end_whiteboard() override { m_whiteboard.terminate(); }
+    // Told as soon as the whiteboard's process ends, before the watch's next turn.
+    void on_whiteboard_ended(std::function<void()> handler) { m_whiteboard.on_finished(std::move(handler)); }
     bool start_program(const std::string& program, const std::vector<std::string>& args) override {
         return platform::qt::start_detached(program, args);
     }

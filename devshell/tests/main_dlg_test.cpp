@@ -352,6 +352,18 @@ TEST_F(MainDlgTest, TheProgramEndsWithItsWhiteboard) {
     EXPECT_FALSE(processes.ended);  // it had ended by itself
 }
 
+// The end of the whiteboard's process is told at once; the program does not wait for the watch's turn.
+TEST_F(MainDlgTest, TheProgramEndsAsSoonAsItIsToldItsWhiteboardEnded) {
+    dlg->OnInitDialog();
+    tick(400);
+    post(WM_WHITEBOARD_ENDED);  // a late notice of a whiteboard still running changes nothing
+    EXPECT_EQ(ended_with, -1);
+    processes.running = false;
+    post(WM_WHITEBOARD_ENDED);
+    EXPECT_EQ(ended_with, 0);
+    EXPECT_FALSE(processes.ended);
+}
+
 TEST_F(MainDlgTest, AWhiteboardThatNeverStartedStopsTheWatch) {
     processes.start_ok = false;
     dlg->OnInitDialog();

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using platform::installer::OpenResult;
 
@@ -68,6 +70,14 @@ bool wait_for_file(const fs::path& p, int seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+    return false;
 }
 
 fs::path stage_dir() {
@@ -221,6 +231,27 @@ TEST(Deployer, AUserWhoCannotInstallGetsAFailureNotSuccess) {
     EXPECT_EQ(run_staged_deployer(d, "env -u DESTDIR PATH='" + path + "' ./Deployer"), 1);
     EXPECT_NE(read_text(d / "err").find("run as root"), std::string::npos) << read_text(d / "err");
     EXPECT_EQ(read_text(d / "out").find("installed"), std::string::npos);
+}
+
+// The same as a real user, not through a stand-in: as root the check drops to nobody, otherwise it
+// already is one. The folder lies in /tmp, which that user can reach.
+TEST(Deployer, ARealUserWithoutRightsGetsAFailure) {
+    const bool root = ::geteuid() == 0;
+    if (root && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
+    char templ[] = "/tmp/qb-deployer-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const fs::path d = templ;
+    fs::permissions(d, fs::perms::all);
+    const std::string as_user = root ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const int code = run_staged_deployer(d, "env -u DESTDIR -u DISPLAY " + as_user + "./Deployer");
+    const std::string out = read_text(d / "out"), err = read_text(d / "err");
+    fs::remove_all(d);
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_EQ(out.find("installed"), std::string::npos) << out;
+    // With a way to ask for root the script hands over to it, which has no one to ask here.
+    if (!on_path("pkexec")) {
+        EXPECT_NE(err.find("run as root"), std::string::npos) << err;
+    }
 }
 
 TEST(Deployer, WithoutADisplayItInstallsAndSaysWhatAndWhere) {

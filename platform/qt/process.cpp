@@ -54,6 +54,13 @@ bool ChildProcess::running() const {
     return m->process.state() != QProcess::NotRunning;
 }
 
+void ChildProcess::on_finished(std::function<void()> handler) {
+    QObject::disconnect(&m->process, &QProcess::finished, nullptr, nullptr);
+    if (handler)
+        QObject::connect(&m->process, &QProcess::finished,
+                         [h = std::move(handler)](int, QProcess::ExitStatus) { h(); });
+}
+
 void ChildProcess::terminate() {
     if (m->process.state() == QProcess::NotRunning) return;
     m->process.kill();

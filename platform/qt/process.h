@@ -1,6 +1,7 @@
 #pragma once
 // Programs started by argument list, never through a shell.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     [[nodiscard]] bool start(const std::string& program, const std::vector<std::string>& arguments);
     bool running() const;
     void terminate();  // SIGKILL, then waits for it to go
+    // Called on the GUI thread as soon as a started child has ended.
+    void on_finished(std::function<void()> handler);
 
 private:
     struct Impl;

@@ -121,6 +121,28 @@ QB_AVX2 __m256 clamp_byte(__m256 v) {
     return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
 }
 
+// The last one to seven pixels of a run copied out to a block of eight, the rest at opacity 0, so that
+// they take the vector path too; only the real pixels are copied back.
+struct tail8 {
+    tail8(std::uint8_t* p, std::uint8_t* a, const float* o, int n) : m_pixels(p), m_alpha(a), m_count(n) {
+        std::memcpy(pixels, p, std::size_t(3 * n));
+        if (a) std::memcpy(alpha, a, std::size_t(n));
+        std::memcpy(opacity, o, sizeof(float) * std::size_t(n));
+    }
+    void put_back() const {
+        std::memcpy(m_pixels, pixels, std::size_t(3 * m_count));
+        if (m_alpha) std::memcpy(m_alpha, alpha, std::size_t(m_count));
+    }
+    std::uint8_t pixels[24] = {};
+    std::uint8_t alpha[8] = {};
+    float opacity[8] = {};
+
+private:
+    std::uint8_t* m_pixels;
+    std::uint8_t* m_alpha;
+    int m_count;
+};
+
 QB_AVX2 void avx2_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                   std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
                                   int count) {
@@ -162,8 +184,11 @@ QB_AVX2 void avx2_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uin
         store_bgr8(p, out);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + i), float_to_bytes(alpha_out));
     }
-    plain_color_alpha_run(red, green, blue, pixels + 3 * i, alpha ? alpha + i : nullptr, opacity + i,
-                          count - i);
+    if (i < count) {
+        tail8 tail(pixels + 3 * i, alpha ? alpha + i : nullptr, opacity + i, count - i);
+        avx2_color_alpha_run(red, green, blue, tail.pixels, alpha ? tail.alpha : nullptr, tail.opacity, 8);
+        tail.put_back();
+    }
 }
 
 QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const float* opacity,
@@ -199,7 +224,14 @@ QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, con
                              _mm_or_si128(hi, _mm_shuffle_epi8(mask8, spread1)));
         }
     }
-    plain_erase_alpha_run(alpha ? alpha + i : nullptr, pixels + 3 * i, opacity + i, count - i);
+    if (i == count) return;
+    if (alpha == nullptr) {
+        plain_erase_alpha_run(nullptr, pixels + 3 * i, opacity + i, count - i);
+        return;
+    }
+    tail8 tail(pixels + 3 * i, alpha + i, opacity + i, count - i);
+    avx2_erase_alpha_run(tail.alpha, tail.pixels, tail.opacity, 8);
+    tail.put_back();
 }
 #endif
 

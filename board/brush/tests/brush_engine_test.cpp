@@ -265,8 +265,7 @@ TEST_F(BrushEngine, SingleCoatDoesNotBuildUp) {
         if (c == &wash) {
             EXPECT_LE(highest, 154);  // one coat at 0.6
             EXPECT_GT(rim_coats, 0);  // later rims lightened earlier cores
-            EXPECT_EQ(c->snapshot, nullptr);
-            EXPECT_EQ(c->coverage, nullptr);
+            EXPECT_EQ(c->single_coat, nullptr);
         } else {
             EXPECT_GT(highest, 200);  // plain blending builds up
         }

@@ -12,6 +12,9 @@
 #include "board/curtain/kest_fun_spot1.h"
 #include "board/document/kest_file.h"
 #include "board/tests/notify_recorder.h"
+#include "platform/clock.h"
+#include "platform/message.h"
+#include "platform/whiteboard/wb_fake.h"
 #include "raster/dib/packed_dib.h"
 #include "wbkit/base/app_config.h"
 #include "wbkit/base/app_state.h"
@@ -314,6 +317,63 @@ TEST_F(Spotlight, DragRestoresTheSnapshotUnderTheBand) {
     // The band: the drag circle of radius 80 around (200, 200), drawn inverted.
     EXPECT_NE(raster::dib_get_pixel(buffer, 200, 120), raster::dib_get_pixel(buffer, 200, 110));
     raster::dib_free(buffer);
+}
+
+// The board as the window paints it: the page (the pattern) under the spotlight's overlay, only where
+// the window was invalidated.
+struct SpotBoard : platform::wb::WindowProc {
+    kest_fun_spot1* spot = nullptr;
+    raster::packed_dib* page = nullptr;
+    raster::packed_dib* buffer = nullptr;
+    std::intptr_t on_message(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+    void on_paint(const platform::wb::Rect& u) override {
+        const int w = u.right - u.left, h = u.bottom - u.top;
+        raster::dib_stretch_blit(buffer, u.left, u.top, w, h, page, u.left, u.top, w, h,
+                                 raster::Sampling::Nearest);
+        spot->paint_overlay(buffer, raster::RECT{u.left, u.top, u.right, u.bottom});
+    }
+};
+
+// Every step of a move or resize drag leaves the board as one full paint of that step would: only the
+// current drag circle, no arcs of the earlier ones.
+TEST_F(Spotlight, DragStepsLeaveOnlyTheCurrentCircle) {
+    struct Case {
+        const char* what;
+        int press_x, press_y;
+    };
+    for (const Case& c : {Case{"move", 330, 245}, Case{"resize", 320 + 75, 240}}) {
+        SCOPED_TRACE(c.what);
+        kest_fun_spot1 spot;
+        ASSERT_EQ(spot.activate(), 1);
+        SpotBoard board;
+        board.spot = &spot;
+        board.page = pattern(640, 480);
+        board.buffer = pattern(640, 480);
+        platform::ManualClock clock;
+        platform::ManualMessageLoop loop{clock};
+        platform::wb::FakeWindow window(board, platform::wb::WindowOptions{}, loop, {0, 0, 640, 480});
+        window.set_geometry({0, 0, 640, 480});
+        window.invalidate(nullptr);
+        window.update_now();
+        ASSERT_EQ(spot.on_button_down(&window, c.press_x, c.press_y, 0), 1);
+        window.update_now();
+        raster::packed_dib* whole = pattern(640, 480);
+        for (int step = 1; step <= 6; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_EQ(spot.on_move(&window, c.press_x + 9 * step, c.press_y + 4 * step, 0), 1);
+            window.update_now();
+            raster::dib_copy_same(whole, board.page);
+            spot.paint_overlay(whole, raster::RECT{0, 0, 640, 480});
+            int stale = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    stale += raster::dib_get_pixel(board.buffer, x, y) != raster::dib_get_pixel(whole, x, y);
+            EXPECT_EQ(stale, 0);
+        }
+        raster::dib_free(whole);
+        raster::dib_free(board.page);
+        raster::dib_free(board.buffer);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/qt/application.h"
+#include "platform/qt/process.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/qt/tray.h"
@@ -63,6 +64,21 @@ TEST(QtMessageLoop, TimersFireByIdRestartAndStop) {
     pump_until([] { return false; }, 100);
     EXPECT_EQ(r.seen.size(), count);  // a killed timer stays silent
     loop.remove_window(w);
+}
+
+// A watcher hears of a child's end from the event loop itself, whichever way the child ended.
+TEST(ChildProcess, TellsOfItsEndAtOnce) {
+    app();
+    for (const char* script : {"exit 3", "kill -KILL $$"}) {
+        SCOPED_TRACE(script);
+        ChildProcess child;
+        int ends = 0;
+        child.on_finished([&] { ++ends; });
+        ASSERT_TRUE(child.start("/bin/sh", {"-c", script}));
+        pump_until([&] { return ends > 0; }, 5000);
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(child.running());
+    }
 }
 
 TEST(SystemLanguage, LocalesMapToLanguageIds) {
