@@ -28,6 +28,7 @@ inline constexpr LangKey LANG_KEYS[] = {
     {"String", "", "IDS_WIZNEXT"},
     {"String", "", "IDS_WIBACK"},
     {"String", "", "IDS_CANCEL"},
+    {"String", "", "IDS_NOTOUCHDEVICE"},
     {"Dialog", "IDD_ABOUTBOX", "CAPTION"},
     {"Dialog", "IDD_ABOUTBOX", "IDC_STATIC_PROGRAM"},
     {"Dialog", "IDD_ABOUTBOX", "IDC_STATIC_COPYRIGHT"},

@@ -126,6 +126,9 @@ void CMainDlg::on_message(const platform::Message& m) {
         case WM_INPUT_BLOCKED:
             ShowInfoBalloon(-5);
             break;
+        case WM_TOUCH_OUTPUT_MISSING:
+            (void)ShowWarningBalloon(-6);
+            break;
         case WM_DEVICE_LOST:
             m_ports.device.ClosePort();
             set_timer(TIMER_RESTART_DEVICE, RETRY_PERIOD_MS);
@@ -274,6 +277,8 @@ bool CMainDlg::ShowWarningBalloon(int code) {
     } else if (code == -2) {
         text = string_text("IDS_ALIGNERROR");
         alignment_error_shown = true;
+    } else if (code == -6) {
+        text = string_text("IDS_NOTOUCHDEVICE");
     }
     return UpdateTrayIcon(resource("TrayDeviceWarning.ico"), TRAY_ICON | TRAY_BALLOON, nullptr, text,
                           BalloonKind::Warning);

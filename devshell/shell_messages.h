@@ -25,6 +25,7 @@ constexpr std::uint32_t WM_CONTACT_DOWN = 0x0467;
 constexpr std::uint32_t WM_CONTACT_UP = 0x0468;
 constexpr std::uint32_t WM_INPUT_BLOCKED = 0x0469;
 constexpr std::uint32_t WM_DEVICE_LOST = 0x046B;
+constexpr std::uint32_t WM_TOUCH_OUTPUT_MISSING = 0x046C;
 constexpr std::uint32_t WM_ALIGN_POINT = 0x0473;
 // The whiteboard's process has ended: the watch need not wait for its next turn.
 constexpr std::uint32_t WM_WHITEBOARD_ENDED = 0x0474;

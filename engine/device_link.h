@@ -171,6 +171,8 @@ protected:
 
 private:
     int command_delay() const;
+    // The reply to `command` within `timeout_ms` (point reports passed over); the port's read count.
+    int read_reply(std::uint8_t command, std::uint8_t* reply, int timeout_ms);
     // A command with reply checks only.
     int simple_command(std::uint8_t cmd, std::uint8_t b9, std::uint8_t b11, int delay_ms,
                        std::uint8_t* reply);

@@ -1,6 +1,7 @@
 #include "engine/device_link.h"
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 
 #include "engine/debug_log.h"
@@ -88,12 +89,38 @@ int CDeviceLink::BuildReportFrame(std::uint8_t* frame) const {
     return BuildCommandFrame(CMD_REPORT, m_reportFlag ? 0xFF : 0x00, 0, 0, 0, 0, frame);
 }
 
+// A streaming device goes on sending point reports between a command and its reply; they are passed
+// over (within the read's time-out), so that only a reply is checked as one.
+int CDeviceLink::read_reply(std::uint8_t command, std::uint8_t* reply, int timeout_ms) {
+    using std::chrono::steady_clock;
+    const bool report_request = command == CMD_REPORT || command == CMD_POINT_REPORT_ALT;
+    const steady_clock::time_point deadline = steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int skipped = 0;
+    int count = 0;
+    for (int left = timeout_ms;;) {
+        count = m_port->Read(static_cast<int>(FRAMELENGTH), reply, left);
+        if (report_request || count < static_cast<int>(FRAMELENGTH) || !IsPointFrame(reply)) break;
+        ++skipped;
+        if (timeout_ms < 0) continue;  // no limit
+        left = static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now()).count());
+        if (left <= 0) {
+            DebugLog("Read Data Time out...");
+            count = 0;
+            break;
+        }
+    }
+    if (skipped > 0)
+        DebugLog("Skipped %d point reports while waiting for the reply to command %02x", skipped, command);
+    return count;
+}
+
 int CDeviceLink::Transact(const std::uint8_t* frame, std::uint8_t* reply, int delay_ms) {
     if (!m_port) return 0;
     drain_stale_input(*m_port);
     if (!m_port->WriteThreaded(frame)) return 0;
     m_clock.sleep_ms(static_cast<platform::TickMs>(std::max(0, delay_ms)));
-    const int count = m_port->ReadReport(reply);
+    const int count = read_reply(frame[FRAME_COMMAND], reply, PORT_READ_TIMEOUT_MS);
     return checked_reply(reply, count, frame[FRAME_COMMAND], TRANSACT_TEXTS);
 }
 
@@ -110,7 +137,7 @@ int CDeviceLink::TransactOverlapped(const std::uint8_t* frame, std::uint8_t* rep
         return 0;
     }
     m_clock.sleep_ms(static_cast<platform::TickMs>(std::max(0, delay_ms)));
-    const int count = m_port->Read(static_cast<int>(FRAMELENGTH), reply, timeout_ms);
+    const int count = read_reply(frame[FRAME_COMMAND], reply, timeout_ms);
     return checked_reply(reply, count, frame[FRAME_COMMAND], OVERLAPPED_TEXTS);
 }
 

@@ -149,6 +149,9 @@ static void BM_StreamLatencyAtUsbRate(benchmark::State& state) {
         link.arrivals = &arrivals;
         link.outputs = &outputs;
         link.AttachPort(&port);
+        sim::DeviceState reporting = device->state();
+        reporting.reporting = true;  // the camera streams, as after StartReporting
+        device->set_state(reporting);
         link.StartProcessData();
         std::vector<sim::Frame> script;
         for (int i = 0; i < REPORTS; ++i)

@@ -32,6 +32,7 @@
 #include "platform/registry.h"
 #include "platform/xinput/foreground_window.h"
 #include "platform/xinput/pointer_output.h"
+#include "tools/simdevice/contact_script.h"
 #include "tools/simdevice/sim_touch_device.h"
 
 namespace devshell {
@@ -40,6 +41,7 @@ namespace {
 constexpr platform::TickMs FOREGROUND_POLL_MS = 200;
 
 constexpr std::uint16_t SIMULATED_PRODUCT_ID = 0x0001;
+constexpr int EXIT_BAD_COMMAND_LINE = 2;
 
 // A simulated device as it leaves the factory: its memory holds a 3 x 3 calibration in column-snake
 // order, and its light test finds nothing. It reports the way the profile of its model says the engine
@@ -75,6 +77,22 @@ bool touch_simulated_device(sim::SimTouchDevice& device, int x, int y) {
     return true;
 }
 
+// The script in the simulated model's device range, as the reports it makes; false (and a message on the
+// standard error) when it cannot be played.
+bool load_script(const std::filesystem::path& folder, const std::string& file,
+                 std::vector<sim::ReportStep>& steps) {
+    CDeviceProfile model(folder);
+    (void)model.Load(SIMULATED_PRODUCT_ID);
+    const sim::ScriptResult r =
+        sim::load_contact_script(file, model.values().device_width, model.values().device_height);
+    if (!r.ok) {
+        std::fprintf(stderr, "touchhost: contact script %s\n", sim::script_error_text(file, r).c_str());
+        return false;
+    }
+    steps = sim::script_steps(r.script);
+    return true;
+}
+
 std::vector<engine::MonitorInfo> desktop_monitors() {
     std::vector<engine::MonitorInfo> out;
     for (const platform::qt::ScreenRect& s : platform::qt::screens())
@@ -95,6 +113,11 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
         return 1;
     }
     platform::qt::Application app(argc, argv);
+    const std::filesystem::path folder = app.program_folder();
+    const CommandLine line = parse_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
+    // A contact script that cannot be played ends the start before anything else happens.
+    std::vector<sim::ReportStep> script;
+    if (line.has_script && !load_script(folder, line.script, script)) return EXIT_BAD_COMMAND_LINE;
 
     // A newer start ends the older copy, which then runs its own exit path (settings, whiteboard) before
     // this copy reads anything.
@@ -107,10 +130,6 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
         std::fflush(stdout);
     }
 
-    const std::filesystem::path folder = app.program_folder();
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const CommandLine line = parse_command_line(arguments);
-
     // The device: the real one, or the simulated one the way a new user can try the program.
     std::shared_ptr<sim::SimTouchDevice> simulated;
     std::unique_ptr<sim::SimHidBackend> sim_backend;
@@ -120,6 +139,7 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
         CDeviceProfile model(folder);
         (void)model.Load(SIMULATED_PRODUCT_ID);
         set_up_simulated_device(*simulated, model.values().polled());
+        if (!script.empty()) simulated->play_steps(std::move(script), true);
         sim_backend = std::make_unique<sim::SimHidBackend>(simulated, SIMULATED_PRODUCT_ID);
         backend = sim_backend.get();
         platform::debug_output("touchhost: running on the simulated touch device");

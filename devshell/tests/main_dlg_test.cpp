@@ -16,6 +16,7 @@ namespace {
 const char* const LANG_FILE =
     "\xEF\xBB\xBF<Lang><String><IDS_TRAYENABLE>Ready</IDS_TRAYENABLE><IDS_TRAYDISABLE>Gone</IDS_TRAYDISABLE>"
     "<IDS_WARMNOWORK>Blocked</IDS_WARMNOWORK><IDS_ALIGNERROR>Align again</IDS_ALIGNERROR>"
+    "<IDS_NOTOUCHDEVICE>Touch as mouse</IDS_NOTOUCHDEVICE>"
     "<IDS_LIGHTTOOMUCH>Too much light</IDS_LIGHTTOOMUCH></String>"
     "<Menu><IDR_TRAYLBUTTON><ID_TRAY_ALIGNSCREEN>Align</ID_TRAY_ALIGNSCREEN>"
     "<ID_TRAY_SCREENKEYBOARD>Keys</ID_TRAY_SCREENKEYBOARD><ID_TRAY_ONPPT>Assist on</ID_TRAY_ONPPT>"
@@ -217,6 +218,13 @@ TEST_F(MainDlgTest, ContactsAndBalloons) {
     EXPECT_FALSE(dlg->alignment_error_shown);
     EXPECT_TRUE(dlg->ShowWarningBalloon(-9));
     EXPECT_EQ(tray.updates.back().balloon, u"");
+    // The engine found no virtual touch device: one warning balloon.
+    const std::size_t before = tray.updates.size();
+    post(WM_TOUCH_OUTPUT_MISSING);
+    ASSERT_EQ(tray.updates.size(), before + 1);
+    EXPECT_EQ(narrow(tray.updates.back().balloon), "Touch as mouse");
+    EXPECT_EQ(tray.updates.back().balloon_kind, BalloonKind::Warning);
+    EXPECT_EQ(last_icon(), "TrayDeviceWarning.ico");
 }
 
 TEST_F(MainDlgTest, TrayRetriesThenLogsAndRetryTimers) {

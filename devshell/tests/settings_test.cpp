@@ -303,7 +303,20 @@ TEST(LanguageChoice, SettingSystemLanguageAndMissingFiles) {
 
 TEST(CommandLine, OnlyTheSimulateSwitch) {
     EXPECT_TRUE(parse_command_line({"--simulate"}).simulate);
+    EXPECT_FALSE(parse_command_line({"--simulate"}).has_script);
     EXPECT_FALSE(parse_command_line({"/simulate", "-x", "file"}).simulate);
+    EXPECT_FALSE(parse_command_line({"--simulated=x", "--simulate-x"}).simulate);
+}
+
+TEST(CommandLine, SimulateWithAContactScript) {
+    CommandLine line = parse_command_line({"--simulate=demo.contacts"});
+    EXPECT_TRUE(line.simulate);
+    EXPECT_TRUE(line.has_script);
+    EXPECT_EQ(line.script, "demo.contacts");
+    line = parse_command_line({"--simulate="});  // names no file: refused when it is loaded
+    EXPECT_TRUE(line.has_script);
+    EXPECT_EQ(line.script, "");
+    EXPECT_EQ(parse_command_line({"--simulate=a b=c", "other"}).script, "a b=c");
 }
 
 TEST(CommandLine, HelpAsksForTheUsage) {

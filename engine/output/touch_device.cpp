@@ -40,6 +40,7 @@ CTouchDevice::CTouchDevice(CDeviceProfile& profile, CCmosFile& cmos, platform::H
       m_point_count(profile.values().calib_point_count) {
     m_mapper.SetGridSize(m_point_count);
     SetNotifyWindow(services.loop, services.main_window);
+    check_touch_output();
 }
 
 // The link's threads call this object's overrides, so they stop before any of it goes.
@@ -49,6 +50,11 @@ CTouchDevice::~CTouchDevice() {
 
 int CTouchDevice::Open() {
     ClosePort();
+    // The threads are stopped: the virtual device can be tried again without a contact in flight.
+    if (!m_virtual_touch.present()) {
+        (void)m_virtual_touch.Reopen();
+        check_touch_output();
+    }
     const int r = m_port.Open();
     if (r == 1) {
         AttachPort(&m_port);
@@ -73,6 +79,21 @@ int CTouchDevice::ClosePort() {
     if (m_port.IsOpen()) m_port.Close();
     DetachPort();
     return 1;
+}
+
+// Without the virtual touch device the touches would be lost: they go as mouse input instead, and the
+// user hears of it once (until the device is found again).
+void CTouchDevice::check_touch_output() {
+    if (m_virtual_touch.present()) {
+        if (m_touch_missing_told)
+            platform::debug_output("The virtual touch device is open: touch output again");
+        m_touch_missing_told = false;
+        return;
+    }
+    if (m_touch_missing_told) return;
+    m_touch_missing_told = true;
+    platform::debug_output("!!! No virtual touch device: contacts go out as mouse input");
+    post(WM_TOUCH_OUTPUT_MISSING);
 }
 
 void CTouchDevice::SetAlignWindow(platform::WindowId window) {
@@ -184,7 +205,7 @@ void CTouchDevice::OnSinglePoint(float x, float y, int event) {
 
 void CTouchDevice::RouteContact(float x, float y, int event, int id) {
     WatchForegroundWindow();
-    const bool to_mouse = mouse_mode();
+    const bool to_mouse = mouse_mode() || !m_virtual_touch.present();
     if (to_mouse != m_routed_to_mouse) {
         end_other_output(to_mouse);
         m_routed_to_mouse = to_mouse;

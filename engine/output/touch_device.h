@@ -51,11 +51,14 @@ public:
                  const OutputServices& services, platform::Clock& clock = platform::SteadyClock::instance());
     ~CTouchDevice() override;
 
+    // Also opens the virtual touch device again when it was missing.
     int Open() override;
     int IsDevicePresent();
     int ClosePort();
     // The alignment window (NO_WINDOW clears it); lens correction is off while one is set.
     void SetAlignWindow(platform::WindowId window);
+    // Whether contacts reach the virtual touch device; without it every contact takes the mouse path.
+    bool touch_output_present() const { return m_virtual_touch.present(); }
     platform::WindowId align_window() const { return m_align_window.load(); }
     bool lens_enabled() const { return m_lens_enabled.load(); }
 
@@ -106,6 +109,8 @@ private:
     };
 
     void RouteContact(float x, float y, int event, int id);
+    // Says once (log line and main-window message) that the virtual touch device is missing.
+    void check_touch_output();
     // The window in front switched the output: what the other output still holds down is let go.
     void end_other_output(bool to_mouse);
     void SendFinger(int type, float x, float y, int id);
@@ -148,6 +153,7 @@ private:
     std::array<bool, MG_MPP_POINTS_CNT> m_down_sent{};
     std::array<PixelPoint, MG_MPP_POINTS_CNT> m_last_sent{};  // where each contact was last sent
     bool m_routed_to_mouse = false;
+    bool m_touch_missing_told = false;
     bool m_pointer_left_down = false;  // a left press went out and its release has not
     platform::PointerEvent m_last_pointer;
     std::array<int, MG_MPP_POINTS_CNT> m_route_last{PEN_EVENT_UP, PEN_EVENT_UP, PEN_EVENT_UP, PEN_EVENT_UP};

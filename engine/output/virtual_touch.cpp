@@ -7,7 +7,12 @@ namespace engine {
 CVirtualTouch::CVirtualTouch() : m_handle(VmtHidOpen()) {}
 
 CVirtualTouch::~CVirtualTouch() {
-    if (present()) VmtHidClose(m_handle);
+    if (present()) VmtHidClose(m_handle.load());
+}
+
+bool CVirtualTouch::Reopen() {
+    if (!present()) m_handle.store(VmtHidOpen());
+    return present();
 }
 
 void CVirtualTouch::SendContact(int x, int y, int id, int type) {
@@ -23,8 +28,8 @@ void CVirtualTouch::SendContact(int x, int y, int id, int type) {
     contact.y = VmtHidScreen2DeviceY(y);
     contact.width = VmtHidScreen2DeviceX(CONTACT_SIZE_PX);
     contact.height = VmtHidScreen2DeviceY(CONTACT_SIZE_PX);
-    // A missing device fails here, silently, as it should.
-    (void)VmtHidSendTouch(m_handle, &contact, 1);
+    // The device object sends no contact here without a device (it takes the mouse path then).
+    (void)VmtHidSendTouch(m_handle.load(), &contact, 1);
 }
 
 }  // namespace engine

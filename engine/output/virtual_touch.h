@@ -1,6 +1,8 @@
 #pragma once
 // The virtual touch device as the output sees it: one contact per touch report, in screen pixels.
 
+#include <atomic>
+
 #include "fingerlink/fingerlink.h"
 
 namespace engine {
@@ -9,7 +11,7 @@ inline constexpr int CONTACT_SIZE_PX = 5;
 
 class CVirtualTouch {
 public:
-    // Opens the virtual device at once; without one the handle stays null and contacts vanish.
+    // Opens the virtual device at once; without one the handle stays null (present() is false).
     CVirtualTouch();
     virtual ~CVirtualTouch();
     CVirtualTouch(const CVirtualTouch&) = delete;
@@ -17,10 +19,15 @@ public:
 
     // type 1 move, 2 down (status 7, touching), 4 up (status 6, lifted); other types send nothing.
     void SendContact(int x, int y, int id, int type);
-    bool present() const { return m_handle != nullptr && m_handle != VMT_INVALID_HANDLE; }
+    bool present() const {
+        const VmtHandle h = m_handle.load();
+        return h != nullptr && h != VMT_INVALID_HANDLE;
+    }
+    // Opens the virtual device when it is not open yet (only while no contact is being sent); present().
+    bool Reopen();
 
 private:
-    VmtHandle m_handle = nullptr;
+    std::atomic<VmtHandle> m_handle{nullptr};
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <functional>
 
@@ -221,11 +223,72 @@ TEST(DeviceLinkCommands, FaultyRepliesFailWithTheirLogLine) {
 
 TEST(DeviceLinkCommands, StaleReportsAreDroppedBeforeACommand) {
     Fixture fx;
+    sim::DeviceState s = fx.device->state();
+    s.reporting = true;
+    fx.device->set_state(s);
     fx.device->push_point(sim::point_frame(0x10, 800, 800));
     fx.device->push_point(sim::point_frame(0x10, 808, 800));
     std::uint16_t version = 0;
     EXPECT_EQ(fx.link.ReadDeviceVersion(version), 1);
     EXPECT_TRUE(fx.log.contains("Dropped 2 stale reports"));
+}
+
+TEST(DeviceLinkCommands, APointReportBeforeTheReplyIsPassedOver) {
+    Fixture fx;
+    fx.device->inject(sim::Fault::PointFirst, 2);
+    std::uint8_t value = 0;
+    EXPECT_EQ(fx.link.ReadSensorRegister(0x46, value), 1);
+    EXPECT_TRUE(fx.log.contains("Skipped 1 point reports while waiting for the reply to command 08"));
+    EXPECT_EQ(fx.link.SendAreaRecord(0x3B, 0xBB, 0xBB, 0xBB), 1);
+    EXPECT_TRUE(fx.log.contains("Skipped 1 point reports while waiting for the reply to command 0c"));
+    EXPECT_FALSE(fx.log.contains("Command error!"));
+}
+
+// Commands sent while the device streams a report every 100 microseconds all get their own replies.
+TEST(DeviceLinkCommands, CommandsSucceedWhileTheDeviceStreams) {
+    Fixture fx;
+    sim::DeviceState s = fx.device->state();
+    s.reporting = true;
+    fx.device->set_state(s);
+    std::vector<sim::Frame> stream;
+    for (int i = 0; i < 50000; ++i)
+        stream.push_back(sim::point_frame(0x10, static_cast<std::uint16_t>(800 + i % 64), 800));
+    fx.device->play(stream, 100);
+    int failed = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::uint8_t value = 0;
+        const auto reg = static_cast<std::uint8_t>(0x20 + (i / 2) % 16);  // written, then read back
+        if (i % 2 == 0)
+            failed += fx.link.WriteSensorRegister(reg, static_cast<std::uint8_t>(i)) != 1;
+        else
+            failed +=
+                fx.link.ReadSensorRegister(reg, value) != 1 || value != static_cast<std::uint8_t>(i - 1);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(fx.log.contains("Command error!"));
+    fx.device->unplug();  // ends the stream
+    fx.device->wait_played();
+}
+
+TEST(DeviceLinkCommands, AStreamWithoutAReplyStillTimesOut) {
+    Fixture fx;
+    sim::DeviceState s = fx.device->state();
+    s.reporting = true;
+    fx.device->set_state(s);
+    std::vector<sim::Frame> stream;
+    for (int i = 0; i < 10000; ++i) stream.push_back(sim::point_frame(0x10, 800, 800));
+    fx.device->play(stream, 200);
+    fx.device->inject(sim::Fault::NoReply);
+    const auto start = std::chrono::steady_clock::now();
+    std::uint8_t value = 0;
+    EXPECT_EQ(fx.link.ReadSensorRegister(0x46, value), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(fx.log.contains("Read Data count error!"));
+    EXPECT_TRUE(fx.log.contains("Skipped"));
+    EXPECT_GE(took, std::chrono::milliseconds(450));
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    fx.device->unplug();
+    fx.device->wait_played();
 }
 
 TEST(DeviceLinkCommands, AreaRecordsUseTheirOwnChecksAndTexts) {

@@ -105,6 +105,10 @@ struct Rig {
         profile.set_values(v);
         // The product 4 model is polled by the program but streams on its own.
         if (o.polled && o.product_id != UNPOLLED_PRODUCT_ID) device->set_mode(sim::ReportMode::Poll);
+        // A streaming camera sends what it sees only once asked to report (as after StartReporting).
+        sim::DeviceState s = device->state();
+        s.reporting = true;
+        device->set_state(s);
         link.AttachPort(&port);
         link.SetNotifyWindow(&loop, loop.add_window(main_window));
     }

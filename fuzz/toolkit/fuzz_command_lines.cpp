@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t end = text.find('\0', start);
         if (end == std::string::npos) end = text.size();
         arguments.push_back(std::string_view(text).substr(start, end - start));
-        simulate = simulate || arguments.back() == "--simulate";
+        simulate =
+            simulate || arguments.back() == "--simulate" || arguments.back().starts_with("--simulate=");
         start = end + 1;
     }
     if (devshell::parse_command_line(arguments).simulate != simulate) __builtin_trap();

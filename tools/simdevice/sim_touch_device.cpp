@@ -1,5 +1,6 @@
 #include "tools/simdevice/sim_touch_device.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace sim {
@@ -48,6 +49,11 @@ SimTouchDevice::SimTouchDevice() {
 }
 
 SimTouchDevice::~SimTouchDevice() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_player_wake.notify_all();
     if (m_player.joinable()) m_player.join();
 }
 
@@ -88,7 +94,15 @@ void SimTouchDevice::install_default_handlers() {
         s.parameters[f[9]] = f[11];
         return ZERO;
     };
+    // A point: D2 = y low byte, D3 = x low nibble << 4 | y high nibble, D4 = x >> 4.
     m_handlers[CMD_READ_LIGHT] = [](const Frame&, DeviceState& s) -> Reply {
+        if (s.light_next < s.light_points.size()) {
+            const LightPoint& p = s.light_points[s.light_next++];
+            return std::array<std::uint8_t, 5>{
+                0, p.code, static_cast<std::uint8_t>(p.y & 0xFF),
+                static_cast<std::uint8_t>(((p.x & 0x0F) << 4) | ((p.y >> 8) & 0x0F)),
+                static_cast<std::uint8_t>((p.x >> 4) & 0xFF)};
+        }
         return std::array<std::uint8_t, 5>{0, s.light_levels[0], s.light_levels[1], s.light_levels[2],
                                            s.light_levels[3]};
     };
@@ -103,6 +117,7 @@ void SimTouchDevice::install_default_handlers() {
     m_handlers[CMD_RESET] = [](const Frame&, DeviceState& s) -> Reply {
         ++s.resets;
         s.reporting = false;
+        s.light_next = 0;
         return ZERO;
     };
     m_handlers[CMD_RESOLUTION] = [](const Frame&, DeviceState& s) -> Reply {
@@ -157,9 +172,12 @@ int SimTouchDevice::write(std::span<const std::uint8_t> report) {
     if (cmd == CMD_REPORT) {
         m_state.reporting = true;
         m_state.report_flag = f[7];
-        if (m_mode == ReportMode::Poll && fault != Fault::NoReply) {
+        m_player_wake.notify_all();
+        // Every request is answered: in poll mode with the next queued point, in stream mode with an
+        // empty report (which also wakes a host's pending read).
+        if (fault != Fault::NoReply) {
             Frame r = point_frame(0, 0, 0);
-            if (!m_poll_queue.empty()) {
+            if (m_mode == ReportMode::Poll && !m_poll_queue.empty()) {
                 r = m_poll_queue.front();
                 m_poll_queue.pop_front();
             }
@@ -177,6 +195,10 @@ int SimTouchDevice::write(std::span<const std::uint8_t> report) {
         reply[12] = frame_checksum(reply.data());
     }
     if (fault == Fault::BadChecksum) reply[12] = static_cast<std::uint8_t>(reply[12] + 1);
+    if (fault == Fault::PointFirst) {
+        const Frame point = point_frame(0x10, 800, 800);
+        enqueue_locked(std::vector<std::uint8_t>(point.begin(), point.end()));
+    }
     std::vector<std::uint8_t> out(reply.begin(), reply.end());
     if (fault == Fault::ShortRead) out.resize(FRAME_BYTES - 1);
     enqueue_locked(std::move(out));
@@ -210,7 +232,7 @@ void SimTouchDevice::push_point(Frame report) {
     std::lock_guard lock(m_mutex);
     if (m_mode == ReportMode::Poll) {
         m_poll_queue.push_back(report);
-    } else {
+    } else if (m_state.reporting && m_plugged) {
         enqueue_locked(std::vector<std::uint8_t>(report.begin(), report.end()));
     }
 }
@@ -221,20 +243,56 @@ void SimTouchDevice::push_raw(std::vector<std::uint8_t> bytes) {
 }
 
 void SimTouchDevice::play(std::vector<Frame> reports, int interval_us) {
+    std::vector<ReportStep> steps;
+    steps.reserve(reports.size());
+    const auto interval = static_cast<std::uint64_t>(std::max(0, interval_us));
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        ReportStep s;
+        s.time_us = (i + 1) * interval;
+        s.reports = {reports[i]};
+        steps.push_back(std::move(s));
+    }
+    play_steps(std::move(steps), false);
+}
+
+void SimTouchDevice::play_steps(std::vector<ReportStep> steps, bool from_reporting) {
     wait_played();
-    m_player = std::thread([this, reports = std::move(reports), interval_us] {
-        auto next = std::chrono::steady_clock::now();
-        for (const Frame& r : reports) {
-            next += std::chrono::microseconds(interval_us);
-            std::this_thread::sleep_until(next);
-            if (!plugged()) return;
-            push_point(r);
+    m_player =
+        std::thread([this, steps = std::move(steps), from_reporting] { run_steps(steps, from_reporting); });
+}
+
+bool SimTouchDevice::sleep_until(std::chrono::steady_clock::time_point when) {
+    std::unique_lock lock(m_mutex);
+    return !m_player_wake.wait_until(lock, when, [this] { return m_stopping; });
+}
+
+void SimTouchDevice::run_steps(const std::vector<ReportStep>& steps, bool from_reporting) {
+    if (from_reporting) {
+        std::unique_lock lock(m_mutex);
+        m_player_wake.wait(lock, [this] { return m_stopping || m_state.reporting; });
+        if (m_stopping) return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto at = [start](std::uint64_t us) { return start + std::chrono::microseconds(us); };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ReportStep& step = steps[i];
+        if (!sleep_until(at(step.time_us)) || !plugged()) return;
+        for (const Frame& r : step.reports) push_point(r);
+        if (step.repeat_us == 0 || step.held.empty() || i + 1 == steps.size()) continue;
+        for (std::uint64_t t = step.time_us + step.repeat_us; t < steps[i + 1].time_us; t += step.repeat_us) {
+            if (!sleep_until(at(t)) || !plugged()) return;
+            for (const Frame& r : step.held) push_point(r);
         }
-    });
+    }
 }
 
 void SimTouchDevice::wait_played() {
     if (m_player.joinable()) m_player.join();
+}
+
+bool SimTouchDevice::reporting() const {
+    std::lock_guard lock(m_mutex);
+    return m_state.reporting;
 }
 
 void SimTouchDevice::unplug() {
@@ -262,6 +320,7 @@ DeviceState SimTouchDevice::state() const {
 void SimTouchDevice::set_state(const DeviceState& s) {
     std::lock_guard lock(m_mutex);
     m_state = s;
+    m_player_wake.notify_all();
 }
 
 std::vector<Frame> SimTouchDevice::received() const {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -44,15 +45,37 @@ enum class Fault : std::uint8_t {
     WriteFails,   // the write itself fails
     ShortWrite,   // the write takes only 12 bytes and the command is lost
     Echo17,       // the reply echoes 0x17, which a host takes for any command
+    PointFirst,   // a point report goes out between the command and its reply, as while streaming
 };
 
 enum class ReportMode : std::uint8_t { Stream, Poll };
+
+// One interference-light point as the light test reports it: code 0xBF starts a lit segment, 0xFB ends
+// it; x and y are camera pixels (x up to 4095, y up to 4095).
+struct LightPoint {
+    std::uint8_t code = 0xBF;
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+};
+
+// Point reports to play: `reports` go out at `time_us` from the start, then `held` every `repeat_us`
+// (when not 0) until the next step is due.
+struct ReportStep {
+    std::uint64_t time_us = 0;
+    std::vector<Frame> reports;
+    std::vector<Frame> held;
+    std::uint64_t repeat_us = 0;
+};
 
 struct DeviceState {
     std::map<std::uint8_t, std::pair<std::uint16_t, std::uint16_t>> rom;  // slot -> (x, y), 12-bit
     std::map<std::uint8_t, std::uint8_t> registers;                       // camera sensor registers
     std::map<std::uint8_t, std::uint8_t> parameters;                      // command 9 (2 = threshold)
-    std::array<std::uint8_t, 4> light_levels{0, 0, 0, 0};
+    // The light test answers each command 11 with the next point of `light_points`, then with
+    // `light_levels` (by default the end of the list); a reset measures again from the first point.
+    std::vector<LightPoint> light_points;
+    std::size_t light_next = 0;
+    std::array<std::uint8_t, 4> light_levels{0, 0, 0xFF, 0xFF};
     std::vector<std::array<std::uint8_t, 4>> area_records;  // command 12, in order
     std::uint16_t version = 0x0102;
     bool wizard_mode = false;
@@ -81,13 +104,18 @@ public:
     void inject(Fault fault, int exchanges = 1);  // applies to the next `exchanges` commands
     void set_mode(ReportMode mode);
 
-    // Point reports: queued at once in stream mode while reporting; in poll mode each command 3 takes one
-    // (or an empty report when none is queued).
+    // Point reports. In stream mode a report goes out at once while reporting is started (command 3
+    // starts it, a reset stops it) and is lost otherwise, as a camera sends only what it sees while
+    // asked to; in poll mode each command 3 takes one (or an empty report when none is queued).
     void push_point(Frame report);
     void push_raw(std::vector<std::uint8_t> bytes);  // delivered as one read, whatever it holds
     // Plays reports on a thread of the device, one every `interval_us`, as a streaming device would.
     void play(std::vector<Frame> reports, int interval_us);
+    // Plays steps on a thread of the device; with `from_reporting` the clock starts once reporting has
+    // started (at once when it has). Playing ends early when the device is unplugged or destroyed.
+    void play_steps(std::vector<ReportStep> steps, bool from_reporting);
     void wait_played();
+    bool reporting() const;
 
     void unplug();  // every read and write fails from now on, and blocked reads wake
     void replug();
@@ -102,6 +130,9 @@ private:
     void install_default_handlers();
     void enqueue_locked(std::vector<std::uint8_t> bytes);
     std::optional<Fault> take_fault_locked();
+    void run_steps(const std::vector<ReportStep>& steps, bool from_reporting);
+    // Sleeps until `when`; false when the device is being destroyed.
+    bool sleep_until(std::chrono::steady_clock::time_point when);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_readable;
@@ -114,6 +145,8 @@ private:
     int m_invalid = 0;
     ReportMode m_mode = ReportMode::Stream;
     bool m_plugged = true;
+    std::condition_variable m_player_wake;  // reporting started, or the device is going
+    bool m_stopping = false;
     std::thread m_player;
 };
 

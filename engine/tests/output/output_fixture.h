@@ -100,8 +100,10 @@ struct Rig {
 
     // `device_clock` drives the device object (and its threads); the manual one unless a test runs the
     // link's threads, whose release time-outs need time to pass.
-    explicit Rig(float smoothing_weight = 1.0f, platform::Clock* device_clock = nullptr) {
-        touch_backend.add("hid:vmt0", 0xAAAA, 0xBBBB);
+    // Without `virtual_device` the system has no virtual touch device (until add_virtual_device()).
+    explicit Rig(float smoothing_weight = 1.0f, platform::Clock* device_clock = nullptr,
+                 bool virtual_device = true) {
+        if (virtual_device) add_virtual_device();
         auto env = std::make_shared<fingerlink::Environment>();
         env->hid = &touch_backend;
         env->screen_size = [] { return platform::ScreenSize{1920, 1080}; };
@@ -126,6 +128,7 @@ struct Rig {
         fingerlink::replace_environment(previous_env);
     }
 
+    void add_virtual_device() { touch_backend.add("hid:vmt0", 0xAAAA, 0xBBBB); }
     void calibrate() { calibrate(*device); }
     static void calibrate(engine::CTouchDevice& d) {
         const engine::MonitorInfo one[] = {{{0, 0, 1920, 1080}, true}};

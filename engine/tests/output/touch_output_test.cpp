@@ -30,6 +30,12 @@ Sent lifted_at(Rig& rig, int id, float dx, float dy) {
 constexpr int PRESENT = PEN_EVENT_PRESENT;
 constexpr int UP = PEN_EVENT_UP;
 
+int lines_with(Rig& rig, std::string_view text) {
+    int n = 0;
+    for (const std::string& l : rig.log.sink().lines()) n += l.find(text) != std::string::npos;
+    return n;
+}
+
 const Posted DOWN_MSG{WM_CONTACT_DOWN, 0, 0};
 const Posted UP_MSG{WM_CONTACT_UP, 0, 0};
 
@@ -201,4 +207,49 @@ TEST(Smooth, WeightDeadZoneAndJumps) {
             EXPECT_NEAR(y, st.want_y, 1e-3);
         }
     }
+}
+
+// Touch mode without a virtual touch device: the user hears of it once, the contacts go on as the
+// mouse, and the device is looked for again at the next open of the port.
+TEST(TouchOutput, WithoutTheVirtualDeviceContactsTakeTheMousePathUntilItIsFound) {
+    Rig rig(1.0f, nullptr, false);
+    EXPECT_FALSE(rig.device->touch_output_present());
+    EXPECT_EQ(lines_with(rig, "No virtual touch device"), 1);
+    const Posted missing{WM_TOUCH_OUTPUT_MISSING, 0, 0};
+    EXPECT_EQ(rig.main_posts(), (std::vector<Posted>{missing}));
+    rig.clear();
+
+    rig.device->OnMultiPoint(400, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(410, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(300, 200, PRESENT, 1);  // only the first contact drives the pointer
+    rig.device->OnMultiPoint(410, 300, UP, 0);
+    EXPECT_TRUE(rig.sent().empty());
+    const auto e = rig.pointer.events();
+    ASSERT_GE(e.size(), 4u);
+    EXPECT_EQ(e[1].flags, platform::MOUSE_LEFT_DOWN);
+    const Px down = screen_of(rig, 400, 300);
+    EXPECT_NEAR(e[1].x, down.x, 1);
+    EXPECT_NEAR(e[1].y, down.y, 1);
+    EXPECT_EQ(e.back().flags, platform::MOUSE_LEFT_UP);
+
+    // Reopening the port while the device is still missing says nothing more.
+    rig.clear();
+    rig.device->Open();
+    EXPECT_EQ(lines_with(rig, "No virtual touch device"), 1);
+    EXPECT_TRUE(rig.main_posts().empty());
+
+    // Once it is there, the next open finds it and touches are touches again.
+    rig.add_virtual_device();
+    rig.device->Open();
+    EXPECT_TRUE(rig.device->touch_output_present());
+    DeviceProfileValues v = rig.profile.values();  // the open loaded the device's profile afresh
+    v.smoothing_weight = 1.0f;
+    rig.profile.set_values(v);
+    rig.pointer.clear();
+    rig.device->OnMultiPoint(400, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(410, 300, PRESENT, 0);
+    rig.device->OnMultiPoint(410, 300, UP, 0);
+    EXPECT_EQ(rig.sent(), (std::vector<Sent>{touching_at(rig, 0, 400, 300), touching_at(rig, 0, 410, 300),
+                                             lifted_at(rig, 0, 410, 300)}));
+    EXPECT_TRUE(rig.pointer.events().empty());
 }

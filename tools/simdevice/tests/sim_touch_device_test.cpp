@@ -31,7 +31,8 @@ struct Fixture {
         EXPECT_EQ(list.size(), 1u);
         handle = backend.open(list.at(0).path);
     }
-    int exchange(std::uint8_t cmd, std::array<std::uint8_t, 5> args, std::array<std::uint8_t, REPORT_BYTES>& in) {
+    int exchange(std::uint8_t cmd, std::array<std::uint8_t, 5> args,
+                 std::array<std::uint8_t, REPORT_BYTES>& in) {
         auto out = host_report(cmd, args);
         if (handle->write(out) != static_cast<int>(REPORT_BYTES)) return -1;
         return handle->read(in, 500);
@@ -139,6 +140,8 @@ TEST(SimTouchDevice, CancelWakesABlockedReader) {
 
 TEST(SimTouchDevice, PlaysStreamedReportsAtAnInterval) {
     Fixture fx;
+    std::array<std::uint8_t, REPORT_BYTES> started{};
+    ASSERT_EQ(fx.exchange(0x03, {}, started), 14);
     std::vector<Frame> script;
     for (std::uint16_t i = 0; i < 50; ++i) script.push_back(point_frame(0xFF, i, i));
     fx.device->play(script, 125);
@@ -148,4 +151,117 @@ TEST(SimTouchDevice, PlaysStreamedReportsAtAnInterval) {
         EXPECT_EQ((in[1 + 8] << 8) | in[1 + 9], i);
     }
     fx.device->wait_played();
+}
+
+TEST(SimTouchDevice, StreamsPointsOnlyWhileReportingIsStarted) {
+    Fixture fx;
+    std::array<std::uint8_t, REPORT_BYTES> in{};
+    fx.device->push_point(point_frame(0x10, 800, 800));  // nobody asked: the camera sends nothing
+    EXPECT_EQ(fx.handle->read(in, 20), platform::HID_READ_TIMEOUT);
+
+    // Command 3 is answered with an empty report; from then on points stream.
+    ASSERT_EQ(fx.exchange(0x03, {0xFF, 0, 0, 0, 0}, in), 14);
+    EXPECT_EQ(in[1 + 5], 0x03);
+    EXPECT_EQ(in[1 + 7], 0);
+    EXPECT_EQ(in[1 + 12], frame_checksum(in.data() + 1));
+    EXPECT_TRUE(fx.device->reporting());
+    fx.device->push_point(point_frame(0x10, 808, 800));
+    ASSERT_EQ(fx.handle->read(in, 100), 14);
+    EXPECT_EQ((in[1 + 8] << 8) | in[1 + 9], 808);
+
+    // A second command 3 (the host's stop) is answered too, and the stream goes on until a reset.
+    ASSERT_EQ(fx.exchange(0x03, {}, in), 14);
+    EXPECT_EQ(in[1 + 7], 0);
+    ASSERT_EQ(fx.exchange(0x12, {}, in), 14);
+    EXPECT_FALSE(fx.device->reporting());
+    fx.device->push_point(point_frame(0x10, 816, 800));
+    EXPECT_EQ(fx.handle->read(in, 20), platform::HID_READ_TIMEOUT);
+}
+
+TEST(SimTouchDevice, LightTestAnswersItsPointsThenTheEndAndStartsAgainAfterAReset) {
+    Fixture fx;
+    DeviceState s = fx.device->state();
+    s.light_points = {{0xBF, 0x123, 0x456}, {0xFB, 700, 20}};
+    fx.device->set_state(s);
+    std::array<std::uint8_t, REPORT_BYTES> in{};
+    const auto light = [&] {
+        EXPECT_EQ(fx.exchange(0x0B, {}, in), 14);
+        return std::array<int, 4>{in[1 + 8], in[1 + 9], in[1 + 10], in[1 + 11]};
+    };
+    // The host decodes x = D4 << 4 | D3 >> 4 and y = (D3 & 15) << 8 | D2.
+    const auto x_of = [](const std::array<int, 4>& d) { return (d[3] << 4) | (d[2] >> 4); };
+    const auto y_of = [](const std::array<int, 4>& d) { return ((d[2] & 0x0F) << 8) | d[1]; };
+    std::array<int, 4> d = light();
+    EXPECT_EQ(d[0], 0xBF);
+    EXPECT_EQ(x_of(d), 0x123);
+    EXPECT_EQ(y_of(d), 0x456);
+    d = light();
+    EXPECT_EQ(d[0], 0xFB);
+    EXPECT_EQ(x_of(d), 700);
+    EXPECT_EQ(y_of(d), 20);
+    d = light();
+    EXPECT_TRUE(d[2] == 0xFF || d[3] == 0xFF) << "the end of the list";
+    EXPECT_EQ(light()[3], 0xFF);
+    ASSERT_EQ(fx.exchange(0x12, {}, in), 14);
+    EXPECT_EQ(light()[0], 0xBF);
+}
+
+TEST(SimTouchDevice, ADeviceWithoutLightEndsTheListAtOnce) {
+    Fixture fx;
+    std::array<std::uint8_t, REPORT_BYTES> in{};
+    ASSERT_EQ(fx.exchange(0x0B, {}, in), 14);
+    EXPECT_EQ(in[1 + 10], 0xFF);
+    EXPECT_EQ(in[1 + 11], 0xFF);
+}
+
+TEST(SimTouchDevice, StepsPlayOnceReportingStartsWithTheirTiming) {
+    Fixture fx;
+    ReportStep first;
+    first.time_us = 0;
+    first.reports = {point_frame(0x10, 100, 100)};
+    first.held = {point_frame(0x10, 100, 100)};
+    first.repeat_us = 10000;
+    ReportStep last;
+    last.time_us = 45000;
+    last.reports = {point_frame(0x10, 200, 100)};
+    fx.device->play_steps({first, last}, true);
+    std::array<std::uint8_t, REPORT_BYTES> in{};
+    EXPECT_EQ(fx.handle->read(in, 60), platform::HID_READ_TIMEOUT) << "nothing before reporting starts";
+
+    ASSERT_EQ(fx.exchange(0x03, {}, in), 14);  // the empty answer
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<int> xs;
+    while (xs.empty() || xs.back() != 200) {
+        ASSERT_EQ(fx.handle->read(in, 1000), 14);
+        xs.push_back((in[1 + 8] << 8) | in[1 + 9]);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    fx.device->wait_played();
+    // At 0, then held at 10, 20, 30 and 40 ms, then the last one at 45 ms.
+    EXPECT_EQ(xs, (std::vector<int>{100, 100, 100, 100, 100, 200}));
+    EXPECT_GE(took, std::chrono::milliseconds(44));
+}
+
+TEST(SimTouchDevice, AWaitingPlayerEndsWithTheDevice) {
+    auto device = std::make_shared<SimTouchDevice>();
+    ReportStep step;
+    step.time_us = 0;
+    step.reports = {point_frame(0x10, 100, 100)};
+    device->play_steps({step}, true);
+    device.reset();  // joins the player, which never saw reporting start
+    SUCCEED();
+}
+
+TEST(SimTouchDevice, ALongStepEndsEarlyWithTheDevice) {
+    auto device = std::make_shared<SimTouchDevice>();
+    DeviceState s = device->state();
+    s.reporting = true;
+    device->set_state(s);
+    ReportStep step;
+    step.time_us = 3600ull * 1000 * 1000;  // an hour away
+    step.reports = {point_frame(0x10, 100, 100)};
+    device->play_steps({step}, true);
+    const auto start = std::chrono::steady_clock::now();
+    device.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
