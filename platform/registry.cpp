@@ -9,10 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace platform {
 namespace {
+
+// Once per file: the whiteboard reads its key for every setting, and one line says it all.
+void report_unreadable(const std::filesystem::path& file) {
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> reported;
+    std::lock_guard lock(mutex);
+    if (reported.insert(file).second)
+        debug_output("registry: !!! " + file.string() + " cannot be read; it is left as it is");
+}
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -162,7 +173,7 @@ std::optional<IniRegistry::Values> IniRegistry::load(const std::filesystem::path
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     std::ifstream in(file, std::ios::binary);
     if (!std::filesystem::is_regular_file(status) || ec || size > REGISTRY_MAX_FILE_BYTES || !in) {
-        debug_output("registry: !!! " + file.string() + " cannot be read; it is left as it is");
+        report_unreadable(file);
         return std::nullopt;
     }
     std::string line;

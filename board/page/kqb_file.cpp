@@ -46,9 +46,9 @@ bool flush(std::FILE* f, const std::string& bytes) {
     return raster::io::write_all(f, bytes.data(), bytes.size());
 }
 
-// A layer side from a file: positive and within what a DIB may hold.
-bool sound_side(std::int32_t v) {
-    return v > 0 && v <= raster::DIB_MAX_SIDE_PX;
+// A layer's size from a file: positive and no larger than the document's page.
+bool sound_size(std::int32_t width, std::int32_t height, kqb_page_limit limit) {
+    return width > 0 && height > 0 && width <= limit.width && height <= limit.height;
 }
 
 // The decoded record must be exactly the DIB the layer record describes: the pixel code indexes rows
@@ -103,11 +103,13 @@ int back_layer_write(std::FILE* f, const back_layer& layer) {
     return 1;
 }
 
-draw_layer_ptr draw_layer_read(std::FILE* f) {
+draw_layer_ptr draw_layer_read(std::FILE* f, kqb_page_limit limit) {
     std::uint16_t kind = 0;
     std::int32_t width = 0, height = 0;
     if (!raster::io::read_u16(f, kind) || !read_i32(f, width) || !read_i32(f, height)) return nullptr;
-    if (!sound_side(width) || !sound_side(height)) return nullptr;
+    if (!sound_size(width, height, limit) ||
+        !raster::read_budget_fits(width, height, KQB_PAGE_BYTES_PER_PIXEL))
+        return nullptr;
     draw_layer_ptr layer = std::make_unique<draw_layer>();
     layer->width = width;
     layer->height = height;
@@ -135,11 +137,13 @@ draw_layer_ptr draw_layer_read(std::FILE* f) {
     return layer;
 }
 
-back_layer_ptr back_layer_read(std::FILE* f) {
+back_layer_ptr back_layer_read(std::FILE* f, kqb_page_limit limit) {
     std::int32_t width = 0, height = 0;
     std::uint16_t has_picture = 0;
     if (!read_i32(f, width) || !read_i32(f, height) || !raster::io::read_u16(f, has_picture)) return nullptr;
-    if (!sound_side(width) || !sound_side(height)) return nullptr;
+    if (!sound_size(width, height, limit) ||
+        !raster::read_budget_fits(width, height, KQB_PAGE_BYTES_PER_PIXEL))
+        return nullptr;
     back_layer_ptr layer = std::make_unique<back_layer>();
     layer->width = width;
     layer->height = height;
@@ -153,16 +157,16 @@ back_layer_ptr back_layer_read(std::FILE* f) {
     return layer;
 }
 
-page_node_ptr page_node_read(std::FILE* f) {
+page_node_ptr page_node_read(std::FILE* f, kqb_page_limit limit) {
     std::uint32_t shown = 0;
     float opacity = 1;
     if (!raster::io::read_u32(f, shown) || !read_f32(f, opacity)) return nullptr;
     page_node_ptr node = std::make_unique<page_node>();
     node->shown = static_cast<std::int32_t>(shown);
     node->opacity = sound_opacity(opacity);
-    node->draw = draw_layer_read(f);
+    node->draw = draw_layer_read(f, limit);
     if (!node->draw) return nullptr;
-    node->back = back_layer_read(f);
+    node->back = back_layer_read(f, limit);
     if (!node->back) return nullptr;
     node->id = page_list_next_id();
     return node;
@@ -200,12 +204,17 @@ read_result read_document(std::FILE* f, std::vector<page_node_ptr>& pages, std::
     if (!f || !raster::io::read_u16(f, magic) || magic != KQB_MAGIC || !read_i32(f, stored_width) ||
         !read_i32(f, stored_height))
         return read_result::BadHeader;
+    // The page size bounds every layer, and a page of it must fit the read budget: otherwise ten pages of
+    // tiny records could claim gigabytes.
+    if (!raster::read_budget_fits(stored_width, stored_height, KQB_PAGE_BYTES_PER_PIXEL))
+        return read_result::BadHeader;
+    const kqb_page_limit limit{stored_width, stored_height};
     std::int32_t count = 0;
     if (!read_i32(f, current) || !read_i32(f, count)) return read_result::Failed;
     // More pages than a document holds are refused: each costs megabytes however small its records.
     if (count <= 0 || count > MAX_PAGES) return read_result::Failed;
     for (std::int32_t i = 0; i < count; ++i) {
-        page_node_ptr page = page_node_read(f);
+        page_node_ptr page = page_node_read(f, limit);
         if (!page) return read_result::Failed;
         pages.push_back(std::move(page));
     }

@@ -20,11 +20,20 @@ namespace board {
 constexpr std::uint16_t KQB_MAGIC = 0x0121;
 constexpr std::uint16_t KQB_LAYER_END = 0xFFFF;
 
+// The largest layer a document may hold: its stored page size. Layers may be smaller (the page is then
+// re-centred with margins), never larger.
+struct kqb_page_limit {
+    std::int32_t width = std::int32_t(raster::DIB_MAX_SIDE_PX);
+    std::int32_t height = std::int32_t(raster::DIB_MAX_SIDE_PX);
+};
+// What a page costs a pixel: the drawing layer's colour and alpha, and the background.
+constexpr std::int64_t KQB_PAGE_BYTES_PER_PIXEL = 3 + 1 + 3;
+
 int draw_layer_write(std::FILE* f, const draw_layer& layer);
-[[nodiscard]] draw_layer_ptr draw_layer_read(std::FILE* f);
+[[nodiscard]] draw_layer_ptr draw_layer_read(std::FILE* f, kqb_page_limit limit = {});
 int back_layer_write(std::FILE* f, const back_layer& layer);
-[[nodiscard]] back_layer_ptr back_layer_read(std::FILE* f);
-[[nodiscard]] page_node_ptr page_node_read(std::FILE* f);
+[[nodiscard]] back_layer_ptr back_layer_read(std::FILE* f, kqb_page_limit limit = {});
+[[nodiscard]] page_node_ptr page_node_read(std::FILE* f, kqb_page_limit limit = {});
 
 // Reads a whole document from a stream into the list (the reader behind read_kqb, for files and
 // fuzzing alike). 1 on success.

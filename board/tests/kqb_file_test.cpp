@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "board/tests/page_fixture.h"
+#include "platform/tests/hostile_fs.h"
+#include "raster/records/dib_record.h"
 
 namespace board {
 namespace {
@@ -279,6 +281,79 @@ TEST(KqbFile, SizesAndOpacitiesFromTheFileAreChecked) {
     }
 }
 
+TEST(KqbFile, ElevenSoundPagesAreRefusedAndTenRead) {
+    Document a(32, 24);
+    for (int i = 1; i < MAX_PAGES; ++i) a.list.add_page(page_position::AtEnd);
+    const std::string ten = sample_file(a);
+    // Blank pages are written alike, so one more copy of the last page record makes eleven sound ones.
+    const std::size_t record = (ten.size() - 18) / MAX_PAGES;
+    ASSERT_EQ(18 + record * MAX_PAGES, ten.size());
+    std::string eleven = ten + ten.substr(ten.size() - record);
+    const std::int32_t count = MAX_PAGES + 1;
+    std::memcpy(&eleven[14], &count, 4);
+    Document d(32, 24);
+    ASSERT_EQ(read_bytes(ten, d), 1);
+    EXPECT_EQ(d.list.count(), MAX_PAGES);
+    EXPECT_EQ(read_bytes(eleven, d), 0);
+    EXPECT_EQ(d.list.count(), 0);
+}
+
+// Little-endian bytes of a crafted document.
+struct KqbBytes {
+    std::string b;
+    KqbBytes& i32(std::int32_t v) { return b.append(reinterpret_cast<const char*>(&v), 4), *this; }
+    KqbBytes& u16(std::uint16_t v) { return b.append(reinterpret_cast<const char*>(&v), 2), *this; }
+    KqbBytes& head(std::int32_t w, std::int32_t h, std::int32_t pages) {
+        return u16(KQB_MAGIC).i32(w).i32(h).i32(0).i32(pages);
+    }
+    // A 24-bit run record of w x h with the runs given (y, x, length) in one colour.
+    KqbBytes& runs(std::int32_t w, std::int32_t h, std::int32_t count) {
+        u16(raster::RECORD_RUNS).i32(1).i32(w).i32(h);
+        for (std::int32_t y = 0; y < count; ++y)
+            u16(std::uint16_t(y)).u16(0).u16(std::uint16_t(w)).b.append("\x10\x20\x30", 3);
+        return u16(0xFFFF).i32(count);
+    }
+    // A page of opaque ink and a picture background, both as run records with `count` runs.
+    KqbBytes& page(std::int32_t w, std::int32_t h, std::int32_t count) {
+        i32(1).i32(0x3f800000).u16(0).i32(w).i32(h).runs(w, h, count).u16(KQB_LAYER_END);
+        return i32(w).i32(h).u16(1).runs(w, h, count);
+    }
+};
+
+TEST(KqbFile, SmallDocumentsThatStateHugePagesAreRefusedWithinTheBudget) {
+    struct Case {
+        const char* why;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    // Pages of 32767 x 5400: over the budget whatever the layers hold.
+    cases.push_back({"a page size past the budget", KqbBytes().head(32767, 5400, 1).page(32767, 5400, 0).b});
+    // Layers larger than the stored page: a document never holds them.
+    cases.push_back({"layers past the page size", KqbBytes().head(96, 64, 1).page(32767, 5400, 0).b});
+    cases.push_back({"taller layers than the page", KqbBytes().head(32, 24, 1).page(32, 25, 25).b});
+    // Ten wide pages whose records have no runs at all, with bytes enough behind them for the rows
+    // they state: a sound record has a run in every row.
+    KqbBytes empty_runs;
+    empty_runs.head(32767, 30, MAX_PAGES);
+    for (int i = 0; i < MAX_PAGES; ++i) empty_runs.page(32767, 30, 0);
+    empty_runs.b.append(30 * 9 + 6, '\0');
+    cases.push_back({"ten pages of empty run lists", empty_runs.b});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_LT(c.bytes.size(), 1024u);
+        const test_support::ChildRun run = test_support::run_in_child([&] {
+            Document d(96, 64);
+            return read_bytes(c.bytes, d) == 0 && d.list.count() <= 1 ? 0 : 1;
+        });
+        ASSERT_TRUE(run.exited) << "the reader crashed";
+        EXPECT_EQ(run.code, 0) << "the document was read";
+        EXPECT_LT(run.peak_growth_kib * 1024, raster::READ_BUDGET_BYTES) << run.peak_growth_kib << " KiB";
+    }
+    // The same records with a run in every row and a page that holds them are a sound document.
+    Document d(96, 64);
+    EXPECT_EQ(read_bytes(KqbBytes().head(96, 64, 1).page(96, 64, 64).b, d), 1);
+}
+
 TEST(KqbFile, ShortWritesAreFailures) {
     Document a;
     fill_sample(a);
@@ -297,6 +372,35 @@ TEST(KqbFile, FailedSavesKeepWhatWasThere) {
     EXPECT_EQ(a.list.write_kqb(dir.file("folder.kqb").c_str()), 0);
     EXPECT_TRUE(fs::is_directory(dir.path / "folder.kqb"));
     EXPECT_EQ(a.list.write_kqb("/dev/null"), 0);  // never renamed over
+}
+
+TEST(KqbFile, AFullDiskKeepsTheOldDocument) {
+    test_support::SmallFs small(16 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << small.why();
+    Document a;
+    fill_sample(a);
+    const std::string path = (small.path() / "lesson.kqb").string();
+    write_all(path, "old lesson");
+    EXPECT_EQ(a.list.write_kqb(path.c_str()), 0);
+    EXPECT_EQ(read_all(path), "old lesson");
+    EXPECT_EQ(std::distance(fs::directory_iterator(small.path()), fs::directory_iterator()), 1);
+}
+
+TEST(KqbFile, ALinkedDocumentIsWrittenThroughAndKeepsItsMode) {
+    Document a;
+    fill_sample(a);
+    TempDir dir;
+    fs::create_directories(dir.path / "real");
+    const std::string real = dir.file("real/lesson.kqb");
+    write_all(real, "old lesson");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/lesson.kqb", dir.path / "lesson.kqb");
+    ASSERT_EQ(a.list.write_kqb(dir.file("lesson.kqb").c_str()), 1);
+    EXPECT_TRUE(fs::is_symlink(dir.path / "lesson.kqb"));
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    Document b;
+    EXPECT_EQ(b.list.read_kqb(real.c_str()), 1);
+    EXPECT_EQ(b.list.count(), 3);
 }
 
 TEST(KqbFile, ReadOnlyFolderKeepsTheOldFile) {

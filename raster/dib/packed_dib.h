@@ -59,6 +59,21 @@ constexpr std::uint32_t DIB_HEADER_SIZE = 40;
 constexpr std::int64_t DIB_MAX_SIDE_PX = 32767;
 constexpr std::int64_t DIB_MAX_BLOCK_BYTES = std::int64_t(512) << 20;
 
+// One memory budget for everything read from outside (picture files, bitmap records, skin items, sprite
+// caches, document pages): twice the largest screen there is, 7680 x 4320, at 32 bits per pixel. A
+// whiteboard shows nothing larger, so a file that states more is refused before anything is allocated.
+constexpr std::int64_t READ_BUDGET_BYTES = std::int64_t(2) * 7680 * 4320 * 4;
+// True when a w x h picture whose reading costs `bytes_per_pixel` bytes a pixel in all (the picture, its
+// alpha, its 24-bit copy) fits the budget.
+constexpr bool read_budget_fits(std::int64_t w, std::int64_t h, std::int64_t bytes_per_pixel) {
+    return w > 0 && h > 0 && w <= DIB_MAX_SIDE_PX && h <= DIB_MAX_SIDE_PX &&
+           (w * bytes_per_pixel + 3) * h <= READ_BUDGET_BYTES;
+}
+// What a reader's picture of `bits` per pixel costs a pixel once the loader has its 24-bit copy too.
+constexpr std::int64_t read_cost_per_pixel(int bits) {
+    return bits == 24 ? 3 : (bits + 7) / 8 + 3;
+}
+
 // ---- Counted allocator -------------------------------------------------------------------------
 // Every block of the raster library and its callers' pixel buffers comes from this pair. Blocks are
 // zero-filled. The tallies count live blocks and their usable heap size; tests use them to prove that

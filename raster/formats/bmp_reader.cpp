@@ -86,6 +86,7 @@ packed_dib* img_read_bmp(std::FILE* f) {
     const std::int64_t stride = dib_layout_stride(width, out_bits);
     const std::int64_t total = DIB_HEADER_SIZE + out_palette + stride * height;
     if (total <= DIB_HEADER_SIZE || total > DIB_MAX_BLOCK_BYTES) return nullptr;
+    if (!read_budget_fits(width, height, read_cost_per_pixel(out_bits))) return nullptr;
     if (compression == BI_RGB && !io::fits(f, std::uint64_t(file_palette + stride * height))) return nullptr;
 
     std::unique_ptr<std::uint8_t, BlockFree> block(

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "raster/dib/packed_dib.h"
+
 namespace raster {
 
 // The whole file, or false when it cannot be read or is longer than `max_bytes`.
 bool read_whole_file(const char* path, std::vector<std::uint8_t>& out,
-                     std::size_t max_bytes = std::size_t(512) << 20);
+                     std::size_t max_bytes = std::size_t(READ_BUDGET_BYTES));
 
 class ByteCursor {
 public:

@@ -142,8 +142,8 @@ packed_dib* img_read_gif(const char* path, packed_dib** alpha) {
     std::uint8_t flags = 0, background = 0, aspect = 0;
     if (!in.u16le(screen_w) || !in.u16le(screen_h) || !in.u8(flags) || !in.u8(background) || !in.u8(aspect))
         return nullptr;
-    if (screen_w == 0 || screen_h == 0 || screen_w > DIB_MAX_SIDE_PX || screen_h > DIB_MAX_SIDE_PX)
-        return nullptr;
+    // The canvas is a 24-bit picture with an alpha DIB beside it.
+    if (!read_budget_fits(screen_w, screen_h, 3 + 1)) return nullptr;
     Rgb global[256];
     int global_entries = 0;
     if (flags & 0x80) {

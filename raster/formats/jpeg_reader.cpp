@@ -21,7 +21,8 @@ namespace {
 // A 24-bit DIB of this size can be made.
 bool jpeg_size_fits(JDIMENSION w, JDIMENSION h) {
     if (w == 0 || h == 0 || w > JDIMENSION(DIB_MAX_SIDE_PX) || h > JDIMENSION(DIB_MAX_SIDE_PX)) return false;
-    return DIB_HEADER_SIZE + dib_layout_stride(w, 24) * std::int64_t(h) <= DIB_MAX_BLOCK_BYTES;
+    return DIB_HEADER_SIZE + dib_layout_stride(w, 24) * std::int64_t(h) <= DIB_MAX_BLOCK_BYTES &&
+           read_budget_fits(w, h, 3);
 }
 
 // Sound progressive files have a few dozen scans at most. Each scan costs a pass over the whole
@@ -57,6 +58,10 @@ bool decode_jpeg(std::FILE* f, Decode& d, std::uint8_t*& block, int& width, int&
     // The stated size is checked before decompression starts: for a progressive file the library
     // would first make and fill a buffer of the whole picture, gigabytes for a header of a few bytes.
     if (!jpeg_size_fits(d.cinfo.image_width, d.cinfo.image_height)) return false;
+    // What the library allocates (the whole-picture coefficients of a progressive file) and the DIB
+    // share the budget; past it the library fails instead of growing.
+    d.cinfo.mem->max_memory_to_use =
+        long(READ_BUDGET_BYTES - std::int64_t(d.cinfo.image_width) * d.cinfo.image_height * 3);
 #ifdef JCS_EXTENSIONS
     d.cinfo.out_color_space = JCS_EXT_BGR;
     const bool swap = false;

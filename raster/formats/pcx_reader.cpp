@@ -22,6 +22,7 @@ packed_dib* img_read_pcx(const char* path) {
     if (planes == 3 && bits > 8) return nullptr;
     if (width <= 0 || height <= 0 || width > DIB_MAX_SIDE_PX || height > DIB_MAX_SIDE_PX) return nullptr;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return nullptr;
+    if (!read_budget_fits(width, height, read_cost_per_pixel(depth))) return nullptr;
     const bool plain = planes == 1 && (bits == 1 || bits == 8);
     const bool four_planes = planes == 4 && bits == 1;
     const bool rgb_planes = planes == 3 && bits == 8;

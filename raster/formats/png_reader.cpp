@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster/formats/image_files.h"
@@ -24,6 +25,19 @@ struct PngRead {
     }
 };
 
+constexpr png_alloc_size_t PNG_CHUNK_MAX_BYTES = 8u << 20;
+constexpr png_uint_32 PNG_CHUNK_CACHE_MAX = 1000;  // ancillary chunks kept per file
+
+// The library's blocks: its row buffers and the chunk it is reading. A text or palette-suggestion chunk
+// is read whole into one block of its stated length, which no limit setting bounds, so a block larger
+// than any chunk a real picture holds is refused here; the library then skips the chunk or fails.
+png_voidp png_block_alloc(png_structp, png_alloc_size_t size) {
+    return size <= PNG_CHUNK_MAX_BYTES ? std::malloc(size) : nullptr;
+}
+void png_block_free(png_structp, png_voidp block) {
+    std::free(block);
+}
+
 void on_png_error(png_structp png, png_const_charp) {
     std::longjmp(png_jmpbuf(png), 1);
 }
@@ -33,6 +47,11 @@ void on_png_warning(png_structp, png_const_charp) {}
 bool decode_png(std::FILE* f, PngRead& r, bool want_mask) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_init_io(r.png, f);
+    // The library's own limits as well: no side past what a DIB holds, no chunk or decompressed
+    // profile past the block limit, and no endless run of ancillary chunks.
+    png_set_user_limits(r.png, png_uint_32(DIB_MAX_SIDE_PX), png_uint_32(DIB_MAX_SIDE_PX));
+    png_set_chunk_malloc_max(r.png, PNG_CHUNK_MAX_BYTES);
+    png_set_chunk_cache_max(r.png, PNG_CHUNK_CACHE_MAX);
     png_read_info(r.png, r.info);
     png_uint_32 w = 0, h = 0;
     int bit_depth = 0, colour_type = 0, interlace = 0;
@@ -40,8 +59,10 @@ bool decode_png(std::FILE* f, PngRead& r, bool want_mask) {
     const int channels = png_get_channels(r.png, r.info);
     const int pixel_bits = bit_depth * channels;
     if (bit_depth != 8 || (pixel_bits != 8 && pixel_bits != 24 && pixel_bits != 32)) return false;
-    if (w == 0 || h == 0 || w > png_uint_32(DIB_MAX_SIDE_PX) || h > png_uint_32(DIB_MAX_SIDE_PX))
-        return false;
+    // 32-bit pictures cost their picture, their alpha and, interlaced, the rows kept between passes.
+    const std::int64_t cost = pixel_bits == 32 ? 3 + 1 + (interlace != PNG_INTERLACE_NONE ? 4 : 0)
+                                               : read_cost_per_pixel(pixel_bits);
+    if (!read_budget_fits(w, h, cost)) return false;
     const int width = int(w), height = int(h);
 
     if (pixel_bits == 8) {
@@ -105,7 +126,8 @@ packed_dib* img_read_png(const char* path, packed_dib** alpha) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     PngRead r;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning, nullptr,
+                                     png_block_alloc, png_block_free);
     if (r.png) r.info = png_create_info_struct(r.png);
     const bool ok = r.png && r.info && decode_png(f, r, alpha != nullptr);
     std::fclose(f);

@@ -48,6 +48,8 @@ packed_dib* img_read_psd(const char* path) {
     if (width == 0 || height == 0 || width > std::uint32_t(DIB_MAX_SIDE_PX) ||
         height > std::uint32_t(DIB_MAX_SIDE_PX))
         return nullptr;
+    // The planes are gathered into 32-bit pixels, then made 24-bit.
+    if (!read_budget_fits(width, height, 4 + 3)) return nullptr;
     for (int section = 0; section < 3; ++section)  // colour-mode data, image resources, layers and masks
         if (!in.u32be(length) || !in.skip(length)) return nullptr;
     if (!in.u16be(compression) || compression > 1) return nullptr;

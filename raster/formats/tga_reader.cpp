@@ -51,6 +51,7 @@ packed_dib* img_read_tga(const char* path) {
     if (w == 0 || h == 0 || w > DIB_MAX_SIDE_PX || h > DIB_MAX_SIDE_PX) return nullptr;
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return nullptr;
     if (mapped && depth != 8) return nullptr;
+    if (!read_budget_fits(w, h, read_cost_per_pixel(depth <= 8 ? 8 : 24))) return nullptr;
     if (!in.skip(id_length)) return nullptr;
 
     // The palette: the map's entries placed from its first index on, at most 256 in all.

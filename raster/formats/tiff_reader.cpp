@@ -222,6 +222,8 @@ packed_dib* img_read_tiff(const char* path) {
     const std::uint32_t depth = samples * bits;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32) return nullptr;
     if (samples > 4) return nullptr;
+    if (!read_budget_fits(width, height, depth == 32 ? 4 + 3 : read_cost_per_pixel(int(depth))))
+        return nullptr;
     const std::size_t row_bytes = (std::size_t(depth) * width + 7) / 8;
     if (!have_counts) {
         if (compression != COMPRESSION_NONE) return nullptr;

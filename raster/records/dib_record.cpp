@@ -21,9 +21,9 @@ using DibPtr = std::unique_ptr<packed_dib, BlockFree>;
 
 constexpr std::uint64_t MAX_INFLATE_RATIO = 1032;
 
-// Sizes a record may state: never more than a DIB can be, and never more than the stream still holds.
+// Sizes a record may state: never more than the read budget, and never more than the stream still holds.
 bool acceptable_size(std::FILE* f, std::uint64_t n) {
-    return n > 0 && n <= std::uint64_t(DIB_MAX_BLOCK_BYTES) && io::fits(f, n);
+    return n > 0 && n <= std::uint64_t(READ_BUDGET_BYTES) && io::fits(f, n);
 }
 
 Block read_block(std::FILE* f, std::uint64_t n) {
@@ -50,7 +50,7 @@ packed_dib* read_lzari_record(std::FILE* f) {
     Block block = read_block(f, packed);
     if (!block) return nullptr;
     auto decoder = std::make_unique<LZARI>();
-    const LZARI_BUF* out = decoder->decode(block.get(), packed, std::uint32_t(DIB_MAX_BLOCK_BYTES));
+    const LZARI_BUF* out = decoder->decode(block.get(), packed, std::uint32_t(READ_BUDGET_BYTES));
     if (!out || out->length() == 0) return nullptr;
     return Dib_FromBuf(out->data(), out->length());
 }
@@ -59,7 +59,7 @@ packed_dib* read_zlib_record(std::FILE* f) {
     std::uint32_t unpacked = 0, packed = 0;
     if (!io::read_u32(f, unpacked) || !io::read_u32(f, packed)) return nullptr;
     // Nothing shorter than a header can be a DIB, and the header is looked at below.
-    if (unpacked < DIB_HEADER_SIZE || unpacked > std::uint64_t(DIB_MAX_BLOCK_BYTES)) return nullptr;
+    if (unpacked < DIB_HEADER_SIZE || unpacked > std::uint64_t(READ_BUDGET_BYTES)) return nullptr;
     // Deflate cannot expand more than about 1032 times, so a larger stated size is refused before its
     // block is made.
     if (unpacked != packed && unpacked > std::uint64_t(packed) * MAX_INFLATE_RATIO + MAX_INFLATE_RATIO)
@@ -114,10 +114,8 @@ bool write_raw_record(std::FILE* f, const packed_dib* dib) {
 packed_dib* pack_read_run_record(std::FILE* f) {
     std::uint32_t flag = 0, width = 0, height = 0;
     if (!io::read_u32(f, flag) || !io::read_u32(f, width) || !io::read_u32(f, height)) return nullptr;
-    if (width == 0 || height == 0 || width > std::uint32_t(DIB_MAX_SIDE_PX) ||
-        height > std::uint32_t(DIB_MAX_SIDE_PX))
-        return nullptr;
     const bool is24 = flag != 0;
+    if (!read_budget_fits(width, height, is24 ? 3 : 1)) return nullptr;
     // Every row holds at least one run of at least 7 bytes, so a picture taller than the stream can carry
     // is refused before its block is made.
     if (!io::fits(f, std::uint64_t(height) * (is24 ? 9 : 7) + 6)) return nullptr;
@@ -134,7 +132,9 @@ packed_dib* pack_read_run_record(std::FILE* f) {
         if (!io::read_u16(f, y)) return nullptr;
         if (y == RUN_LIST_END) {
             std::uint32_t count = 0;
-            if (!io::read_u32(f, count) || count != runs) return nullptr;
+            // Every row has a run: a list of fewer paints nothing a writer made, and would let a document
+            // of tiny records claim whole pages.
+            if (!io::read_u32(f, count) || count != runs || runs < height) return nullptr;
             return dib.release();
         }
         std::uint16_t x = 0, length = 0;
@@ -244,7 +244,7 @@ std::uint8_t* pack_zlib_pack(const void* source, std::size_t length, std::size_t
 
 std::uint8_t* pack_zlib_unpack(std::size_t unpacked_length, std::size_t packed_length, const void* data) {
     if (!data || unpacked_length == 0 || packed_length == 0 ||
-        unpacked_length > std::size_t(DIB_MAX_BLOCK_BYTES))
+        unpacked_length > std::size_t(READ_BUDGET_BYTES))
         return nullptr;
     auto* block = static_cast<std::uint8_t*>(dib_mem_alloc(unpacked_length));
     if (!block) return nullptr;

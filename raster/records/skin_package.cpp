@@ -88,8 +88,7 @@ void* pack_load_package_image(const char* name, const std::string& base, std::si
     if (hit->packed) {
         result = pack_read_dib_record(data.get());
     } else {
-        if (hit->size > std::uint64_t(DIB_MAX_BLOCK_BYTES) || !io::fits(data.get(), hit->size))
-            return nullptr;
+        if (hit->size > std::uint64_t(READ_BUDGET_BYTES) || !io::fits(data.get(), hit->size)) return nullptr;
         void* block = dib_mem_alloc(hit->size);
         if (!block) return nullptr;
         if (!io::read_bytes(data.get(), block, hit->size)) {

@@ -215,12 +215,14 @@ std::vector<std::uint8_t> sprite_serialise(const qa_sprite* s) {
 qa_sprite* sprite_load_cache(const std::string& path) {
     std::ifstream in(sprite_cache_name(path), std::ios::binary);
     if (!in) return nullptr;
-    // A sound cache of 30 frames of 65535 x 65535 cannot exist in practice; refuse what is absurd first.
+    // The file's bytes and the runs made from them are alive together: each may take half the budget.
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < std::streamoff(QA_HEADER_BYTES) || size > (std::streamoff(256) << 20)) return nullptr;
+    if (size < std::streamoff(QA_HEADER_BYTES) || size > std::streamoff(READ_BUDGET_BYTES / 2))
+        return nullptr;
     in.seekg(0);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
     return sprite_parse_cache(bytes.data(), bytes.size());
 }
 

@@ -1,6 +1,7 @@
 qb_test(NAME raster_lzari_test SOURCES lzari_test.cpp LIBS raster)
 qb_test(NAME raster_records_test SOURCES dib_record_test.cpp LIBS raster)
 qb_test(NAME raster_image_files_test SOURCES image_files_test.cpp LIBS raster)
+qb_test(NAME raster_hostile_files_test SOURCES hostile_files_test.cpp LIBS raster)
 find_library(QB_GIF_LIBRARY gif)
 if(QB_GIF_LIBRARY)
   qb_test(NAME raster_gif_files_test SOURCES gif_files_test.cpp LIBS raster ${QB_GIF_LIBRARY})

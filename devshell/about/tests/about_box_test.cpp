@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <functional>
-#include <map>
 
 #include "platform/qt/application.h"
 #include "platform/qt/overlay/about_window.h"
@@ -21,21 +20,6 @@ platform::qt::Application& app() {
     return application;
 }
 
-// Runs steps at given times while the modal box runs its own loop.
-struct Steps final : platform::MessageHandler {
-    std::map<std::uint32_t, std::function<void()>> at;
-    platform::qt::QtMessageLoop* loop = nullptr;
-    platform::WindowId window = platform::NO_WINDOW;
-    void on_message(const platform::Message& m) override {
-        if (m.msg != platform::WM_TIMER) return;
-        loop->kill_timer(window, static_cast<std::uint32_t>(m.wparam));
-        if (const auto it = at.find(static_cast<std::uint32_t>(m.wparam)); it != at.end()) it->second();
-    }
-    void arm() {
-        for (const auto& [ms, step] : at) loop->set_timer(window, ms, ms);
-    }
-};
-
 class AboutBoxTest : public ::testing::Test {
 protected:
     AboutBoxTest() {
@@ -47,45 +31,65 @@ protected:
                "<IDC_STATIC_PROGRAM>touchhost</IDC_STATIC_PROGRAM><IDC_STATIC_COPYRIGHT>Second "
                "line</IDC_STATIC_COPYRIGHT><IDC_STATIC_OK>OK</IDC_STATIC_OK></IDD_ABOUTBOX></Dialog></Lang>";
         lang.set_file(folder / "ENU.xml");
-        steps.loop = &loop;
-        steps.window = loop.add_window(steps);
     }
-    ~AboutBoxTest() override {
-        loop.remove_window(steps.window);
-        std::filesystem::remove_all(folder);
-    }
+    ~AboutBoxTest() override { std::filesystem::remove_all(folder); }
 
     std::filesystem::path folder;
     platform::qt::QtMessageLoop loop;
     LangLookup lang{""};
-    Steps steps;
+};
+
+// Looks at the shown box on every tick of a fast timer until `step` says it is done, so the test
+// follows the fade however slowly a loaded machine runs it.
+struct Poll final : platform::MessageHandler {
+    static constexpr std::uint32_t ID = 7;
+    std::function<bool(platform::qt::AboutWindow&)> step;
+    platform::qt::QtMessageLoop* loop = nullptr;
+    platform::WindowId window = platform::NO_WINDOW;
+    void on_message(const platform::Message& m) override {
+        if (m.msg != platform::WM_TIMER || m.wparam != ID) return;
+        // A box not yet faded in has not finished starting; clicks would go nowhere.
+        platform::qt::AboutWindow* box = platform::qt::AboutWindow::shown();
+        if (box && box->opacity() > 0 && step(*box)) loop->kill_timer(window, ID);
+    }
 };
 
 TEST_F(AboutBoxTest, FadesInThenTheHiddenButtonFadesItOutAndClosesAsOk) {
     bool window_open = false;
-    double early = -1, settled = -1;
+    double first = -1, settled = -1;
+    int rises = 0;
     bool held = false;
     std::u16string device, title;
-    steps.at[300] = [&] {
-        platform::qt::AboutWindow* box = platform::qt::AboutWindow::shown();
-        ASSERT_TRUE(box);
-        early = box->opacity();
-        held = window_open;
-        title = box->title();
-        device = box->text(1039);
+    Poll poll;
+    poll.loop = &loop;
+    poll.window = loop.add_window(poll);
+    const platform::TickMs start = platform::SteadyClock::instance().now_ms();
+    poll.step = [&](platform::qt::AboutWindow& box) {
+        const double now = box.opacity();
+        if (first < 0) {
+            first = settled = now;
+            held = window_open;
+            title = box.title();
+            device = box.text(1039);
+        } else if (now > settled) {
+            ++rises;
+            settled = now;
+        }
+        // Once the fade-in has stopped (or, failing that, after a long while) the hidden button ends it.
+        const bool full = settled >= 229 / 255.0 - 0.005;
+        if (!full && platform::ticks_between(start, platform::SteadyClock::instance().now_ms()) < 20000)
+            return false;
+        box.click(1044);
+        return true;
     };
-    steps.at[1500] = [&] {
-        platform::qt::AboutWindow* box = platform::qt::AboutWindow::shown();
-        ASSERT_TRUE(box);
-        settled = box->opacity();
-        box->click(1044);
-    };
-    steps.arm();
+    loop.set_timer(poll.window, Poll::ID, 5);
     const int code = run_about_box(loop, platform::SteadyClock::instance(),
                                    AboutBoxInput{lang, "V4.3.4.5", std::uint16_t{0x1A2B}}, window_open);
+    loop.remove_window(poll.window);
     EXPECT_EQ(code, 1);
-    EXPECT_GT(early, 0.05);
-    EXPECT_LT(early, 0.85);
+    // It begins faint and rises in steps to its resting opacity.
+    EXPECT_LT(first, 0.85);
+    EXPECT_GT(rises, 3);
     EXPECT_NEAR(settled, 229 / 255.0, 0.01);
     EXPECT_TRUE(held);
     EXPECT_FALSE(window_open);
@@ -96,17 +100,23 @@ TEST_F(AboutBoxTest, FadesInThenTheHiddenButtonFadesItOutAndClosesAsOk) {
 
 TEST_F(AboutBoxTest, OkClosesAtOnce) {
     bool window_open = false;
-    steps.at[100] = [&] {
-        platform::qt::AboutWindow* box = platform::qt::AboutWindow::shown();
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->text(1020), u"");
-        EXPECT_EQ(box->text(1039), u"Device Version : 0000");
-        box->click(1);
+    std::u16string version, device;
+    Poll poll;
+    poll.loop = &loop;
+    poll.window = loop.add_window(poll);
+    poll.step = [&](platform::qt::AboutWindow& box) {
+        version = box.text(1020);
+        device = box.text(1039);
+        box.click(1);
+        return true;
     };
-    steps.arm();
+    loop.set_timer(poll.window, Poll::ID, 5);
     EXPECT_EQ(run_about_box(loop, platform::SteadyClock::instance(), AboutBoxInput{lang, "", std::nullopt},
                             window_open),
               1);
+    loop.remove_window(poll.window);
+    EXPECT_EQ(version, u"");
+    EXPECT_EQ(device, u"Device Version : 0000");
     EXPECT_FALSE(window_open);
 }
 
