@@ -66,14 +66,26 @@ start_desktop() {
   sleep 1
 }
 
-# A window that goes away during the walk makes xwininfo fail with nothing printed; ask again.
+# A window that goes away during the walk makes xwininfo fail with nothing printed; ask again. The tray's
+# balloons (tool tip windows, such as the one for a missing virtual touch device) are left out: no check
+# looks for them, and one could pass for the menu.
 tree() {
   local out
   for _ in $(seq 20); do
-    out="$(xwininfo -root -tree 2>/dev/null)" && { printf '%s\n' "$out"; return 0; }
+    out="$(xwininfo -root -tree 2>/dev/null)" && { printf '%s\n' "$out" | without_tool_tips; return 0; }
     sleep 0.05
   done
   return 1
+}
+without_tool_tips() {
+  local line id
+  while IFS= read -r line; do
+    if [[ "$line" == *'"touchhost": ("touchhost" "touchhost")'* ]]; then
+      id="$(awk '{print $1}' <<<"$line")"
+      xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
+    fi
+    printf '%s\n' "$line"
+  done
 }
 
 # The program's windows, one "WxH+X+Y +X+Y" (size and place in the parent, place on the screen) a line.
