@@ -255,7 +255,7 @@ int kest_fun_vq::on_move(tool_window* w, int x, int y, int flags) {
     if (changed.right > changed.left && changed.bottom > changed.top) {
         document->pages()->invalidate_rect(&changed, false);
         document->page_rect_to_client(changed);
-        invalidate(w, changed);
+        invalidate(w, view_repaint_rect(view, changed));
     }
     m_changed = true;
     return 1;

@@ -45,7 +45,9 @@ void board_pen_host::invalidate_client(const raster::RECT* rect) {
         return;
     }
     if (rect->right <= rect->left || rect->bottom <= rect->top) return;
-    const platform::wb::Rect r{rect->left, rect->top, rect->right, rect->bottom};
+    const kest_file* doc = document();
+    const raster::RECT g = view_repaint_rect(doc ? doc->view() : nullptr, *rect);
+    const platform::wb::Rect r{g.left, g.top, g.right, g.bottom};
     m_window->invalidate(&r);
 }
 

@@ -553,4 +553,12 @@ void kest_file_canvas::draw_border(const raster::RECT& target, raster::packed_di
     }
 }
 
+raster::RECT view_repaint_rect(const document_view* view, const raster::RECT& client) {
+    const auto* canvas = dynamic_cast<const kest_file_canvas*>(view);
+    const int zoom = view ? view->zoom() : 1;
+    if (zoom == 1 && !(canvas && canvas->is_rotated())) return client;
+    const int grow = std::max(1, zoom < 0 ? -zoom : zoom);
+    return {client.left - grow, client.top - grow, client.right + grow, client.bottom + grow};
+}
+
 }  // namespace board

@@ -96,6 +96,11 @@ private:
 // A view for a document, over the back buffer and posting to the queue given.
 std::unique_ptr<document_view> make_file_canvas(const kest_desktop* desktop, app_notify* notify);
 
+// What to repaint of the client area after the page changed under a client rectangle: on a scaled or
+// turned view a page pixel at its edge spreads over a neighbour or two (and the mapped edges are
+// rounded), so the rectangle grows by the zoom factor on each side.
+raster::RECT view_repaint_rect(const document_view* view, const raster::RECT& client);
+
 // Rounds half away from zero; NaN and values outside int32 give OUT_OF_RANGE.
 std::int32_t view_round(double v);
 

@@ -8,7 +8,7 @@ set -uo pipefail
 stage="$1"
 shots="${2:-/tmp}"
 source "$(dirname "$0")/x11_desktop.sh"
-require_tools Xvfb openbox trayer xdotool xwininfo import convert
+require_tools Xvfb openbox trayer xdotool xwininfo xprop import convert
 
 start_work
 stage_app "$stage" $'[System Config]\nLanguage=2\n' device

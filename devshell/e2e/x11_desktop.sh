@@ -110,8 +110,17 @@ find_tray_icon() {
 
 # The tray menu's window, if there is one: of the program's windows the one neither as small as the icon
 # or the assistant's edge button, nor the assistant's 66-wide bar, nor as large as the alignment window.
+# Balloons are tooltip windows and never the menu.
 menu_window() {
-  windows | awk '{split($1,s,"x"); if (s[1] >= 64 && s[1] != 66 && s[1] < 1000) print}' | head -n1
+  local id size pos w
+  tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $1, $5, $6}' |
+    while read -r id size pos; do
+      w="${size%%x*}"
+      [ "$w" -ge 64 ] && [ "$w" != 66 ] && [ "$w" -lt 1000 ] || continue
+      xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
+      echo "$size $pos"
+      break
+    done
 }
 
 # A left click on the tray icon and a wait for the menu; sets its size mw, mh and place mx, my.

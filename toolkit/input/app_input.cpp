@@ -189,8 +189,8 @@ void app_on_pen_poll(wb::Window* window) {
 
 void app_on_touch(wb::Window* window, std::uintptr_t wparam, std::intptr_t lparam) {
     if (!pen_tool_active() || !g_input.touch || !g_input.host) return;
-    const int count = static_cast<int>(std::min<std::uintptr_t>(wparam, APP_CONTACT_SLOTS));
-    touch::TouchInput inputs[APP_CONTACT_SLOTS];
+    const int count = static_cast<int>(std::min<std::uintptr_t>(wparam, APP_TOUCH_BATCH));
+    touch::TouchInput inputs[APP_TOUCH_BATCH];
     bool read = false;
     int ox = 0, oy = 0;
     if (count > 0 && g_input.api) {

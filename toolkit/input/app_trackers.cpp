@@ -30,6 +30,12 @@ int app_touch_event::primary_slot() const {
     return -1;
 }
 
+bool app_touch_event::holds_slot(std::uint32_t id) const {
+    for (const slot_state& s : m_slots)
+        if (s.in_use && s.id == id) return true;
+    return false;
+}
+
 void app_touch_event::queue(int slot, std::uint32_t id, int x, int y, int kind) {
     if (!enabled || m_count >= APP_TOUCH_QUEUE) return;
     const bool primary = m_primary_id >= 0 && id == static_cast<std::uint32_t>(m_primary_id);
@@ -104,15 +110,23 @@ void app_touch_event::handle(const touch::TouchInput& in, platform::TickMs now, 
 int app_touch_event::take(const touch::TouchInput* inputs, int count, platform::TickMs now, int origin_x,
                           int origin_y) {
     if (!enabled) return 0;
-    count = std::clamp(count, 0, APP_CONTACT_SLOTS);
+    count = std::clamp(count, 0, APP_TOUCH_BATCH);
     if (m_heard && platform::ticks_between(m_last, now) > APP_TRACKER_SILENCE_MS) reset();
     m_heard = true;
     m_last = now;
     m_count = 0;
     m_inputs = 0;
     if (count > 0 && inputs)
-        for (int i = 0; i < count; ++i) handle(inputs[i], now, origin_x, origin_y);
-    m_inputs = count;
+        for (int i = 0; i < count; ++i) {
+            const touch::TouchInput& in = inputs[i];
+            const bool release = (in.flags & (touch::TOUCHEVENTF_DOWN | touch::TOUCHEVENTF_MOVE)) == 0 &&
+                                 (in.flags & touch::TOUCHEVENTF_UP);
+            if (i >= APP_CONTACT_SLOTS && !(release && holds_slot(in.id))) continue;
+            handle(in, now, origin_x, origin_y);
+            ++m_inputs;
+        }
+    else
+        m_inputs = std::min(count, APP_CONTACT_SLOTS);
     return m_count > 0 ? 1 : 0;
 }
 

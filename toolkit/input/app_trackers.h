@@ -10,6 +10,8 @@
 #include "platform/touch/touch_input.h"
 
 constexpr int APP_CONTACT_SLOTS = 4;
+// The most inputs of one WM_TOUCH that are read; more fingers than that are not seen at once.
+constexpr int APP_TOUCH_BATCH = 32;
 constexpr int APP_TOUCH_QUEUE = 16;
 constexpr platform::TickMs APP_TRACKER_SILENCE_MS = 4000;
 
@@ -34,6 +36,8 @@ public:
 
     // One WM_TOUCH: `inputs` are the `count` records read for it (null when reading failed); the
     // position is turned from hundredths of a screen pixel into client pixels with the client origin.
+    // The first four inputs are taken; of the rest only releases of contacts that hold a slot, so that
+    // a fifth finger lifting in the same change as four others does not keep its slot.
     // 1 when events were queued.
     int take(const platform::touch::TouchInput* inputs, int count, platform::TickMs now, int origin_x,
              int origin_y);
@@ -57,6 +61,7 @@ private:
     void queue(int slot, std::uint32_t id, int x, int y, int kind);
     void handle(const platform::touch::TouchInput& in, platform::TickMs now, int origin_x, int origin_y);
     void down(std::uint32_t id, int x, int y, platform::TickMs now);
+    bool holds_slot(std::uint32_t id) const;
 
     std::array<slot_state, APP_CONTACT_SLOTS> m_slots{};
     std::array<app_contact_event, APP_TOUCH_QUEUE> m_queue{};

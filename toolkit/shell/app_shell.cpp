@@ -695,15 +695,10 @@ void app_invalidate_view_rect(const app_rect* rect) {
         window()->invalidate(nullptr);
         return;
     }
-    wb::Rect r{rect->left, rect->top, rect->right, rect->bottom};
     const board::document_view* view = g_globals.document ? g_globals.document->view() : nullptr;
-    const auto* canvas = dynamic_cast<const board::kest_file_canvas*>(view);
-    const int zoom = view ? view->zoom() : 1;
-    if (zoom != 1 || (canvas && canvas->is_rotated())) {
-        // Pixels at the edge of a scaled page spread over a neighbour or two.
-        const int grow = std::max(1, zoom < 0 ? -zoom : zoom);
-        r = wb::Rect{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
-    }
+    const raster::RECT g =
+        board::view_repaint_rect(view, raster::RECT{rect->left, rect->top, rect->right, rect->bottom});
+    const wb::Rect r{g.left, g.top, g.right, g.bottom};
     window()->invalidate(&r);
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
+#include "board/board_services.h"
 #include "board/desk/kest_copyscreen.h"
+#include "board/desk/kest_cursor.h"
 #include "board/document/kest_file.h"
 #include "board/page/draw_layer.h"
 #include "board/page/kest_file_data.h"
@@ -432,3 +437,85 @@ TEST_F(FunPanels, ThePagePanelStaysDrawnWhileTheViewIsZoomed) {
     EXPECT_EQ(view()->zoom(), 2);
     EXPECT_EQ(slot_frame(), current);
 }
+
+// Pen strokes on a zoomed view: what one stroke leaves on the screen is what a repaint of that place
+// shows, at every zoom, for many short strokes over a 160 x 120 area of the shown page.
+class ZoomedStrokes : public FunPanels, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(ZoomedStrokes, LeaveNoStalePixels) {
+    const int zoom = std::get<0>(GetParam());
+    ASSERT_TRUE(start());
+    auto* simple = dynamic_cast<kest_fun0*>(panel());
+    ASSERT_NE(simple, nullptr);
+    const int tool = std::get<1>(GetParam());
+    const app_point pen = centre(simple->tool_table()[tool].button->get_rect());
+    click(pen.x, pen.y);
+    ASSERT_EQ(simple->current_tool_index(), tool);
+    // Without the board's cursor, whose own repaints around the pointer would hide what a stroke misses.
+    board::board_app().cursor->set_kind(board::cursor_kind::None);
+    board::kest_file* doc = app_glb().document;
+    board::kest_file_canvas* v = view();
+    ASSERT_TRUE(doc && v);
+    while (v->zoom() != zoom)
+        v->zoom_at(640, 400, zoom > 0 ? board::zoom_direction::In : board::zoom_direction::Out);
+    // The area: inside the shown page, clear of the panels.
+    const int left = 560, top = 340, width = 160, height = 120;
+    if (tool == 3) {
+        const int px0 = doc->client_to_page_x(left - 40, top - 40),
+                  py0 = doc->client_to_page_y(left - 40, top - 40);
+        const int px1 = doc->client_to_page_x(left + width + 60, top + height + 60),
+                  py1 = doc->client_to_page_y(left + width + 60, top + height + 60);
+        for (int y = py0; y < py1; ++y)
+            for (int x = px0; x < px1; ++x)
+                board::draw_layer_set_pixel(*doc->pages()->current_page()->draw, x, y, raster::rgb(0, 0, 0),
+                                            1.0f);
+        doc->pages()->invalidate_page(doc->pages()->current());
+        doc->record_undo();
+    }
+    window()->invalidate(nullptr);
+    window()->update_now();
+    ASSERT_TRUE(doc->client_to_page_x(left, top) >= 0);
+    auto read = [&](const wb::Rect& r) {
+        std::vector<std::uint32_t> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) out.push_back(shown_pixel(x, y));
+        return out;
+    };
+    const wb::Rect inked_area{left - 80, top - 80, left + width + 100, top + height + 100};
+    int strokes = 0, stale = 0, inked = 0;
+    for (int y0 = top; y0 < top + height; y0 += 8)
+        for (int x0 = left; x0 < left + width; x0 += 8)
+            for (const app_point d : {app_point{40, 0}, app_point{0, 30}, app_point{30, 20},
+                                      app_point{-30, 20}, app_point{35, -10}, app_point{-10, -35}}) {
+                const int x1 = x0 + d.x, y1 = y0 + d.y;
+                const wb::Rect area{std::min(x0, x1) - 16, std::min(y0, y1) - 16, std::max(x0, x1) + 32,
+                                    std::max(y0, y1) + 32};
+                const std::vector<std::uint32_t> before = read(area);
+                // Each step painted at once: the window's dirty area is one rectangle, which would
+                // cover what the step left out.
+                window()->deliver(wb::WM_LBUTTONDOWN, 1, wb::make_point_lparam(x0, y0));
+                window()->update_now();
+                window()->deliver(wb::WM_MOUSEMOVE, 1, wb::make_point_lparam(x1, y1));
+                window()->update_now();
+                window()->deliver(wb::WM_LBUTTONUP, 0, wb::make_point_lparam(x1, y1));
+                window()->update_now();
+                const std::vector<std::uint32_t> left_by_stroke = read(area);
+                inked += left_by_stroke != before;
+                window()->invalidate(&area);
+                window()->update_now();
+                stale += left_by_stroke != read(area);
+                ++strokes;
+                // The Undo button repaints the whole view; here the strokes' surroundings do, since
+                // a wide eraser reaches past the area compared.
+                doc->undo();
+                app_notify_run();
+                window()->invalidate(&inked_area);
+                window()->update_now();
+            }
+    EXPECT_EQ(inked, strokes);
+    EXPECT_EQ(stale, 0) << "of " << strokes << " strokes";
+}
+
+// The pen and the eraser (over ink), at zooms in and out.
+INSTANTIATE_TEST_SUITE_P(PenAndEraser, ZoomedStrokes,
+                         ::testing::Combine(::testing::Values(2, 3, -2, -3), ::testing::Values(0, 3)));

@@ -226,6 +226,25 @@ TEST_F(Input, TouchReachesTheBoardOnlyWithAPenToolInModeZero) {
     EXPECT_EQ(host.runs, 3);
 }
 
+TEST_F(Input, TheLastOfFiveLiftingFingersEndsItsContact) {
+    create(true);
+    app_start_input(window.get());
+    auto at = [](std::int32_t x, std::uint32_t id, std::uint32_t flags) {
+        return touch::TouchInput{x * 100, 10000, id, flags, 0};
+    };
+    touch_batch({at(10, 1, touch::TOUCHEVENTF_DOWN | touch::TOUCHEVENTF_PRIMARY),
+                 at(20, 2, touch::TOUCHEVENTF_DOWN), at(30, 3, touch::TOUCHEVENTF_DOWN),
+                 at(40, 4, touch::TOUCHEVENTF_DOWN), at(50, 5, touch::TOUCHEVENTF_DOWN)});
+    ASSERT_EQ(host.contacts.size(), 4u);  // the fifth finger gets no slot
+    host.contacts.clear();
+    touch_batch({at(50, 5, touch::TOUCHEVENTF_UP),
+                 at(10, 1, touch::TOUCHEVENTF_UP | touch::TOUCHEVENTF_PRIMARY),
+                 at(20, 2, touch::TOUCHEVENTF_UP), at(30, 3, touch::TOUCHEVENTF_UP),
+                 at(40, 4, touch::TOUCHEVENTF_UP)});
+    ASSERT_EQ(host.contacts.size(), 4u);
+    EXPECT_EQ(host.contacts.back(), (Contact{0, 40, 100, 3, 3, -1}));
+}
+
 TEST_F(Input, StrayTouchHandlesReadNothing) {
     create(true);
     app_start_input(window.get());

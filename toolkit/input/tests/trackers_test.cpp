@@ -102,6 +102,35 @@ TEST(TouchTracker, MoreThanFourInputsAreClamped) {
     EXPECT_EQ(t.event_count(), 8);
 }
 
+TEST(TouchTracker, HeldContactsLiftingWithAFifthFingerAllFreeTheirSlots) {
+    app_touch_event t;
+    std::vector<touch::TouchInput> four;
+    for (std::uint32_t id = 1; id <= 4; ++id) four.push_back(in(id, DOWN, int(id), 0));
+    t.take(four.data(), 4, 0, 0, 0);
+    // A fifth finger comes down while the four move: it is one point too many and gets no slot.
+    std::vector<touch::TouchInput> fifth;
+    for (std::uint32_t id = 1; id <= 4; ++id) fifth.push_back(in(id, MOVE, int(id), 1));
+    fifth.push_back(in(9, DOWN, 9, 1));
+    t.take(fifth.data(), 5, 10, 0, 0);
+    EXPECT_EQ(t.event_count(), 4);
+    // All five lift in one change, the unheld one first: every held contact's release is seen.
+    std::vector<touch::TouchInput> lift{in(9, UP, 9, 2)};
+    for (std::uint32_t id = 1; id <= 4; ++id) lift.push_back(in(id, UP, int(id), 2));
+    t.take(lift.data(), 5, 20, 0, 0);
+    EXPECT_EQ(events(t), (std::vector<Ev>{{0, 1, 2, APP_CONTACT_UP, false},
+                                          {1, 2, 2, APP_CONTACT_UP, false},
+                                          {2, 3, 2, APP_CONTACT_UP, false},
+                                          {3, 4, 2, APP_CONTACT_UP, false}}));
+    for (int slot = 0; slot < APP_CONTACT_SLOTS; ++slot) EXPECT_FALSE(t.slot_in_use(slot)) << slot;
+    // Beyond the fourth input, new points still take no slot: the four-contact limit holds.
+    std::vector<touch::TouchInput> six;
+    for (std::uint32_t id = 20; id < 26; ++id) six.push_back(in(id, DOWN, int(id), 3));
+    six.push_back(in(1, UP, 1, 3));  // a release of a contact without a slot says nothing
+    t.take(six.data(), 7, 30, 0, 0);
+    EXPECT_EQ(t.event_count(), 4);
+    EXPECT_EQ(t.input_count(), 4);
+}
+
 TEST(TouchTracker, FourSecondsOfSilenceFreeEverySlot) {
     app_touch_event t;
     touch::TouchInput d[] = {in(1, DOWN | PRIMARY, 1, 1), in(2, DOWN, 2, 2)};
