@@ -66,26 +66,14 @@ start_desktop() {
   sleep 1
 }
 
-# A window that goes away during the walk makes xwininfo fail with nothing printed; ask again. The tray's
-# balloons (tool tip windows, such as the one for a missing virtual touch device) are left out: no check
-# looks for them, and one could pass for the menu.
+# A window that goes away during the walk makes xwininfo fail with nothing printed; ask again.
 tree() {
   local out
   for _ in $(seq 20); do
-    out="$(xwininfo -root -tree 2>/dev/null)" && { printf '%s\n' "$out" | without_tool_tips; return 0; }
+    out="$(xwininfo -root -tree 2>/dev/null)" && { printf '%s\n' "$out"; return 0; }
     sleep 0.05
   done
   return 1
-}
-without_tool_tips() {
-  local line id
-  while IFS= read -r line; do
-    if [[ "$line" == *'"touchhost": ("touchhost" "touchhost")'* ]]; then
-      id="$(awk '{print $1}' <<<"$line")"
-      xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
-    fi
-    printf '%s\n' "$line"
-  done
 }
 
 # The program's windows, one "WxH+X+Y +X+Y" (size and place in the parent, place on the screen) a line.
@@ -110,13 +98,15 @@ find_tray_icon() {
 
 # The tray menu's window, if there is one: of the program's windows the one neither as small as the icon
 # or the assistant's edge button, nor the assistant's 66-wide bar, nor as large as the alignment window.
-# Balloons are tooltip windows and never the menu.
+# Balloons are tooltip windows and never the menu; only a window on screen counts (a balloon is in the
+# tree for a moment before its type is set, and stays there unmapped once it has gone).
 menu_window() {
   local id size pos w
   tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $1, $5, $6}' |
     while read -r id size pos; do
       w="${size%%x*}"
       [ "$w" -ge 64 ] && [ "$w" != 66 ] && [ "$w" -lt 1000 ] || continue
+      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
       xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
       echo "$size $pos"
       break
