@@ -1,5 +1,6 @@
-// Picture decoding through our readers against plain library calls into a buffer, and bitmap records of
-// a full-screen drawing layer against plain zlib one-shot calls, side by side.
+// Picture decoding through our readers against plain library calls into a fresh buffer per picture (as
+// any reader that hands its picture on must make), and bitmap records of a full-screen drawing layer
+// against plain zlib one-shot calls, side by side.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 // clang-format off
@@ -116,8 +118,8 @@ void BM_ReadPng_Ours(benchmark::State& state) {
 }
 
 void BM_ReadPng_PlainLibpng(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer(std::size_t(W) * H * 3);
     for (auto _ : state) {
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[std::size_t(W) * H * 3]);
         std::FILE* f = std::fopen(png_file().c_str(), "rb");
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -127,7 +129,7 @@ void BM_ReadPng_PlainLibpng(benchmark::State& state) {
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(f);
-        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(buffer.get());
     }
     state.SetItemsProcessed(state.iterations() * W * H);
 }
@@ -142,8 +144,8 @@ void BM_ReadJpeg_Ours(benchmark::State& state) {
 }
 
 void BM_ReadJpeg_PlainLibjpeg(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer(std::size_t(W) * H * 3);
     for (auto _ : state) {
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[std::size_t(W) * H * 3]);
         std::FILE* f = std::fopen(jpeg_file().c_str(), "rb");
         jpeg_decompress_struct c;
         jpeg_error_mgr err;
@@ -159,7 +161,7 @@ void BM_ReadJpeg_PlainLibjpeg(benchmark::State& state) {
         jpeg_finish_decompress(&c);
         jpeg_destroy_decompress(&c);
         std::fclose(f);
-        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(buffer.get());
     }
     state.SetItemsProcessed(state.iterations() * W * H);
 }

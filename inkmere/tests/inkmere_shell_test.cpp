@@ -147,9 +147,14 @@ TEST_F(InkmereShellTest, ASecondStartIsAnsweredAfterItsRequestRan) {
     std::intptr_t answer = -1;
     ASSERT_TRUE(second->call_running(wb::InstanceRequest{WM_BOARD_SETMODE, 0, 0}, &answer));
     EXPECT_EQ(app_set().white_board, 0);  // already switched when the call returns
-    // A start without options only shows the running board, which keeps its mode.
+    // A start without options only shows the running board, which keeps its mode; a minimised board
+    // comes back as it was.
+    const int shown = window()->show_state();
+    window()->show(wb::Show::Minimize);
     ASSERT_TRUE(second->send_to_running(wb::InstanceRequest{0, 0, 0}));
     EXPECT_EQ(app_set().white_board, 0);
+    EXPECT_EQ(window()->show_state(), shown);
+    EXPECT_GE(window()->raised(), 1);
     ASSERT_TRUE(second->call_running(wb::InstanceRequest{wb::WM_CLOSE, 1, 0}, &answer));
     EXPECT_EQ(window(), nullptr);
     EXPECT_TRUE(m_system.quit_asked());

@@ -41,15 +41,24 @@ void FakeWindow::show(Show command) {
             m_show_state = SHOW_STATE_HIDDEN;
             break;
         case Show::Minimize:
+            if (m_show_state != SHOW_STATE_MINIMIZED)
+                m_before_minimised =
+                    m_show_state == SHOW_STATE_MAXIMIZED ? SHOW_STATE_MAXIMIZED : SHOW_STATE_NORMAL;
             m_show_state = SHOW_STATE_MINIMIZED;
             break;
         case Show::Maximize:
             m_show_state = SHOW_STATE_MAXIMIZED;
             break;
-        case Show::Normal:
         case Show::Restore:
-        case Show::Show:
+            // As the systems do: from minimised back to what it was, otherwise to normal.
+            m_show_state = m_show_state == SHOW_STATE_MINIMIZED ? m_before_minimised : SHOW_STATE_NORMAL;
+            break;
+        case Show::Normal:
             m_show_state = SHOW_STATE_NORMAL;
+            break;
+        case Show::Show:
+            // Shows a hidden window; a minimised or maximised one keeps its state.
+            if (m_show_state == SHOW_STATE_HIDDEN) m_show_state = SHOW_STATE_NORMAL;
             break;
     }
 }

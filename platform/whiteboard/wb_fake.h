@@ -65,6 +65,7 @@ private:
     Rect m_dirty;
     PixelRows m_rows;
     int m_show_state = SHOW_STATE_HIDDEN;
+    int m_before_minimised = SHOW_STATE_NORMAL;
     std::vector<Show> m_shows;
     int m_raised = 0;
     int m_paints = 0;

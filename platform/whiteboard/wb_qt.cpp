@@ -207,6 +207,7 @@ public:
 
     void show(Show command) override {
         if (!m_widget) return;
+        const bool minimised = m_minimised_hidden || m_widget->isMinimized();
         m_minimised_hidden = false;
         switch (command) {
             case Show::Hide:
@@ -224,6 +225,15 @@ public:
                 m_widget->showMaximized();
                 break;
             case Show::Restore:
+                // From minimised back to what it was before, maximised or full size; the window
+                // manager de-iconifies the window when it is mapped again.
+                if (minimised) {
+                    m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
+                    m_widget->show();
+                } else {
+                    m_widget->showNormal();
+                }
+                break;
             case Show::Normal:
                 m_widget->showNormal();
                 break;

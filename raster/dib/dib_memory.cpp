@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/memory.h"
 #include "raster/dib/dib_layout.h"
 #include "raster/dib/packed_dib.h"
 
@@ -14,6 +15,7 @@ void* dib_mem_alloc(std::size_t size) {
     // A zero-sized request still gets a distinct block, so that "null" only ever means failure.
     void* block = std::calloc(size == 0 ? 1 : size, 1);
     if (block == nullptr) return nullptr;
+    platform::advise_large_pages(block, size);
     g_dib_live_blocks.fetch_add(1, std::memory_order_relaxed);
     g_dib_live_bytes.fetch_add(std::int64_t(malloc_usable_size(block)), std::memory_order_relaxed);
     return block;
@@ -22,6 +24,7 @@ void* dib_mem_alloc(std::size_t size) {
 void* dib_mem_alloc_for_copy(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) return nullptr;
+    platform::advise_large_pages(block, size);
     g_dib_live_blocks.fetch_add(1, std::memory_order_relaxed);
     g_dib_live_bytes.fetch_add(std::int64_t(malloc_usable_size(block)), std::memory_order_relaxed);
     return block;

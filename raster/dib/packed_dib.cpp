@@ -114,12 +114,17 @@ COLORREF dib_get_pixel(const packed_dib* dib, int x, int y) {
 
 namespace {
 
-packed_dib* allocate_dib(int width, int height, int bit_count, std::uint32_t clr_used) {
+packed_dib* allocate_dib(int width, int height, int bit_count, std::uint32_t clr_used, bool cleared = true) {
     if (width <= 0 || height <= 0 || width > DIB_MAX_SIDE_PX || height > DIB_MAX_SIDE_PX) return nullptr;
     const std::int64_t total = dib_layout_total(width, height, bit_count, clr_used);
     if (total > DIB_MAX_BLOCK_BYTES) return nullptr;
-    auto* dib = static_cast<packed_dib*>(dib_mem_alloc(std::size_t(total)));
-    if (dib == nullptr) return nullptr;
+    void* block = cleared ? dib_mem_alloc(std::size_t(total)) : dib_mem_alloc_for_copy(std::size_t(total));
+    if (block == nullptr) return nullptr;
+    // Header and palette are always cleared; only the rows of an unfilled DIB are left as they come.
+    if (!cleared)
+        std::memset(block, 0,
+                    std::size_t(total - dib_layout_stride(width, bit_count) * std::int64_t(height)));
+    auto* dib = static_cast<packed_dib*>(block);
     dib->biSize = DIB_HEADER_SIZE;
     dib->biWidth = width;
     dib->biHeight = height;
@@ -159,6 +164,10 @@ packed_dib* dib_create(int width, int height, bool is24, COLORREF fill) {
         }
     }
     return dib;
+}
+
+packed_dib* dib_create_unfilled(int width, int height) {
+    return allocate_dib(width, height, 24, 0, false);
 }
 
 packed_dib* dib_create_palette(int width, int height, int count, const std::uint8_t* rgb_triplets) {

@@ -107,6 +107,9 @@ std::uint8_t* dib_palette(packed_dib* dib);
 
 // ---- Creation and copies --------------------------------------------------------------------
 [[nodiscard]] packed_dib* dib_create(int width, int height, bool is24, COLORREF fill);
+// A 24-bit DIB whose row bytes, padding included, are left as they come: for a decoder that writes
+// every one of them.
+[[nodiscard]] packed_dib* dib_create_unfilled(int width, int height);
 // An 8-bit DIB whose palette is `count` (clamped to 0..256) red, green, blue triplets.
 [[nodiscard]] packed_dib* dib_create_palette(int width, int height, int count, const std::uint8_t* rgb);
 // A copy of a buffer holding a packed DIB, after checking that the header describes exactly `length`

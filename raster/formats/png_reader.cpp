@@ -1,6 +1,6 @@
 // PNG through libpng: 8-bit palette or grey, 24-bit RGB and 32-bit RGBA pictures (the alpha samples go to
 // an 8-bit alpha DIB). 16-bit samples, depths below 8 and grey with alpha are refused. Rows are decoded
-// straight into the DIB, the library handing over B,G,R.
+// straight into the DIB and their red and blue swapped here, faster than the library's own transform.
 #include <png.h>
 
 #include <csetjmp>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "raster/formats/image_files.h"
+#include "raster/formats/rgb_rows.h"
 
 namespace raster {
 namespace {
@@ -82,8 +83,8 @@ bool decode_png(std::FILE* f, PngRead& r, bool want_mask) {
             r.dib = dib_create(width, height, false, 0);
         }
     } else {
-        r.dib = dib_create(width, height, true, rgb(255, 255, 255));
-        png_set_bgr(r.png);
+        // Every pixel is written below; only the row padding keeps the white a filled DIB would have.
+        r.dib = dib_create_unfilled(width, height);
     }
     if (!r.dib) return false;
     // Interlaced files are put together by the library; read rows as they come they would be scrambled.
@@ -92,7 +93,18 @@ bool decode_png(std::FILE* f, PngRead& r, bool want_mask) {
     const std::size_t row_bytes = png_get_rowbytes(r.png, r.info);
     if (row_bytes != std::size_t(width) * std::size_t(channels)) return false;
 
-    if (pixel_bits != 32) {
+    const std::size_t padding = std::size_t(dib_stride(r.dib)) - std::size_t(width) * 3;
+    if (pixel_bits == 24) {
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* row = dib_pixel_ptr(r.dib, 0, y);
+                png_read_row(r.png, row, nullptr);
+                if (pass + 1 < passes) continue;  // a row is swapped once, when its last pass is in
+                swap_red_blue(row, width);
+                std::memset(row + row_bytes, 0xFF, padding);
+            }
+        }
+    } else if (pixel_bits == 8) {
         for (int pass = 0; pass < passes; ++pass)
             for (int y = 0; y < height; ++y) png_read_row(r.png, dib_pixel_ptr(r.dib, 0, y), nullptr);
     } else {
@@ -108,9 +120,10 @@ bool decode_png(std::FILE* f, PngRead& r, bool want_mask) {
                 std::uint8_t* d = dib_pixel_ptr(r.dib, 0, y);
                 std::uint8_t* a = r.mask ? dib_pixel_ptr(r.mask, 0, y) : nullptr;
                 for (int x = 0; x < width; ++x, d += 3, row += 4) {
-                    d[0] = row[0], d[1] = row[1], d[2] = row[2];
+                    d[0] = row[2], d[1] = row[1], d[2] = row[0];
                     if (a) a[x] = row[3];
                 }
+                std::memset(d, 0xFF, padding);
             }
         }
     }

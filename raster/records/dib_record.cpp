@@ -1,5 +1,6 @@
 #include "raster/records/dib_record.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -246,15 +247,21 @@ std::uint8_t* pack_zlib_unpack(std::size_t unpacked_length, std::size_t packed_l
     if (!data || unpacked_length == 0 || packed_length == 0 ||
         unpacked_length > std::size_t(READ_BUDGET_BYTES))
         return nullptr;
-    auto* block = static_cast<std::uint8_t*>(dib_mem_alloc(unpacked_length));
+    // Every byte is written below, so the block is not cleared first.
+    auto* block = static_cast<std::uint8_t*>(dib_mem_alloc_for_copy(unpacked_length));
     if (!block) return nullptr;
     if (unpacked_length == packed_length) {
         std::memcpy(block, data, unpacked_length);
         return block;
     }
-    uLongf out_len = uLongf(unpacked_length);
-    const int rc = uncompress(block, &out_len, static_cast<const Bytef*>(data), uLong(packed_length));
-    if (rc != Z_OK || out_len != unpacked_length) std::memset(block, 0, unpacked_length);
+    // A whole-buffer inflate: the size is known, and long runs of one byte (a blank layer is little else)
+    // are copied a word at a time rather than byte by byte. A stream that does not fill the block exactly,
+    // or whose check sum is wrong, leaves zeros, as before.
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    const bool whole = inflater && libdeflate_zlib_decompress(inflater, data, packed_length, block,
+                                                              unpacked_length, nullptr) == LIBDEFLATE_SUCCESS;
+    libdeflate_free_decompressor(inflater);
+    if (!whole) std::memset(block, 0, unpacked_length);
     return block;
 }
 

@@ -4,6 +4,7 @@
 #include "raster/tests/lzari_test_encoder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace raster;
 
@@ -155,6 +157,80 @@ TEST(DibRecord, ZlibRecordsRoundTripAndStoreWhatDoesNotShrink) {
     ASSERT_TRUE(block);
     EXPECT_EQ(packed, noise.size());
     EXPECT_EQ(std::memcmp(block.get(), noise.data(), noise.size()), 0);
+}
+
+namespace {
+
+// What the zlib library itself makes of a stream: the block when it inflates to exactly `size` bytes,
+// zeros otherwise.
+std::string zlib_unpacked(const std::string& packed, std::size_t size) {
+    std::string out(size, '\0');
+    uLongf n = uLongf(size);
+    const int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &n,
+                              reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size()));
+    if (rc != Z_OK || n != size) out.assign(size, '\0');
+    return out;
+}
+
+std::string zlib_packed(const std::string& data, int level, int strategy) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+    std::string out(deflateBound(&z, uLong(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+TEST(DibRecord, UnpackingGivesWhatZlibGivesForSoundAndDamagedStreams) {
+    std::string blank(100000, '\xff'), strokes(100000, '\xff'), noise(20000, '\0');
+    for (std::size_t i = 0; i < strokes.size(); i += 700)
+        strokes.replace(i, 8, std::string("\x14\x28\xc8\x14\x28\xc8", 6) + "ab");
+    std::srand(5);
+    for (char& c : noise) c = char(std::rand() >> 5);
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    for (const std::string* data : {&blank, &strokes, &noise}) {
+        for (int level : {0, 1, 6, 9}) {
+            for (int strategy : strategies) {
+                const std::string z = zlib_packed(*data, level, strategy);
+                std::string bad_sum = z, bad_body = z;
+                bad_sum.back() = char(bad_sum.back() ^ 1);
+                bad_body[z.size() / 2] = char(bad_body[z.size() / 2] ^ 0x10);
+                const struct {
+                    const char* what;
+                    std::string packed;
+                    std::size_t size;
+                } cases[] = {
+                    {"sound", z, data->size()},
+                    {"trailing bytes", z + "tail", data->size()},
+                    {"stated one byte short", z, data->size() - 1},
+                    {"stated one byte long", z, data->size() + 1},
+                    {"cut short", z.substr(0, z.size() - 3), data->size()},
+                    {"wrong check sum", bad_sum, data->size()},
+                    {"damaged in the middle", bad_body, data->size()},
+                };
+                for (const auto& c : cases) {
+                    SCOPED_TRACE(std::string(c.what) + " level " + std::to_string(level) + " strategy " +
+                                 std::to_string(strategy) + " size " + std::to_string(data->size()));
+                    if (c.packed.size() == c.size) continue;  // equal sizes mean stored bytes
+                    std::unique_ptr<std::uint8_t, DibFree> block(
+                        pack_zlib_unpack(c.size, c.packed.size(), c.packed.data()));
+                    ASSERT_TRUE(block);
+                    const std::string expected = zlib_unpacked(c.packed, c.size);
+                    EXPECT_EQ(std::memcmp(block.get(), expected.data(), c.size), 0);
+                    if (std::string(c.what) == "sound") {
+                        EXPECT_EQ(expected, *data);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(DibRecord, LzariRecordsDecodeToTheirDib) {

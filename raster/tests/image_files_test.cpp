@@ -1,4 +1,5 @@
 #include "raster/formats/image_files.h"
+#include "raster/formats/rgb_rows.h"
 #include "raster/tests/image_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,69 @@ TEST(PngReader, InterlacedFilesComeOutWhole) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(std::memcmp(a.get(), b.get(), dib_total_size(a.get())), 0);
     EXPECT_EQ(px(b.get(), 10, 8), rgb(200, 200, 7));
+}
+
+// Each picture is exactly the DIB one would build by hand: a white-filled DIB (its row padding white too)
+// with every pixel set, and for RGBA an 8-bit mask of the alpha samples.
+TEST(PngReader, ColourPicturesAreTheFilledDibWithTheirPixels) {
+    for (int w : {1, 2, 3, 5, 16, 17, 33}) {
+        for (int h : {1, 4}) {
+            for (bool with_alpha : {false, true}) {
+                for (bool interlaced : {false, true}) {
+                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) +
+                                 (with_alpha ? " RGBA" : " RGB") + (interlaced ? " interlaced" : ""));
+                    Dib want(dib_create(w, h, true, WHITE));
+                    Dib want_alpha(dib_create(w, h, false, 0));
+                    std::vector<std::string> rows;
+                    for (int y = 0; y < h; ++y) {
+                        std::string r;
+                        for (int x = 0; x < w; ++x) {
+                            const auto red = std::uint8_t(x * 37 + y), green = std::uint8_t(y * 53 + 1),
+                                       blue = std::uint8_t(250 - x * 7), a = std::uint8_t(x * 19 + y * 3);
+                            r += char(red), r += char(green), r += char(blue);
+                            if (with_alpha) r += char(a);
+                            std::uint8_t* d = dib_pixel_ptr(want.get(), x, y);
+                            d[0] = blue, d[1] = green, d[2] = red;
+                            *dib_pixel_ptr(want_alpha.get(), x, y) = a;
+                        }
+                        rows.push_back(r);
+                    }
+                    const std::string p = fx::path("whole.png");
+                    ASSERT_TRUE(fx::png(p, w, h, with_alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, 8,
+                                        rows, {}, interlaced));
+                    packed_dib* alpha = nullptr;
+                    Dib got(img_read_png(p.c_str(), &alpha));
+                    Dib alpha_owner(alpha);
+                    ASSERT_TRUE(got);
+                    ASSERT_EQ(dib_total_size(got.get()), dib_total_size(want.get()));
+                    EXPECT_EQ(std::memcmp(got.get(), want.get(), dib_total_size(want.get())), 0);
+                    ASSERT_EQ(alpha != nullptr, with_alpha);
+                    if (alpha) {
+                        EXPECT_EQ(std::memcmp(alpha, want_alpha.get(), dib_total_size(want_alpha.get())), 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RgbRows, EveryPathSwapsRedAndBlueAndNothingPastTheRow) {
+    for (swap_path path : {swap_path::scalar, swap_path::ssse3}) {
+        if (!swap_path_available(path)) continue;
+        for (int pixels = 0; pixels <= 70; ++pixels) {
+            for (int offset : {0, 1}) {
+                SCOPED_TRACE(std::to_string(int(path)) + ": " + std::to_string(pixels) + " pixels at " +
+                             std::to_string(offset));
+                std::vector<std::uint8_t> row(std::size_t(3 * pixels + offset + 8));
+                for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint8_t(i * 7 + 3);
+                std::vector<std::uint8_t> want = row;
+                for (int x = 0; x < pixels; ++x)
+                    std::swap(want[std::size_t(offset + 3 * x)], want[std::size_t(offset + 3 * x + 2)]);
+                swap_red_blue(row.data() + offset, pixels, path);
+                EXPECT_EQ(row, want);
+            }
+        }
+    }
 }
 
 TEST(PngReader, RefusesOtherDepthsAndBrokenFiles) {

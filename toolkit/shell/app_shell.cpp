@@ -341,6 +341,16 @@ void app_on_resize() {
 
 void (*g_mini_bar_show)() = nullptr;
 
+// Shows the board and puts it in front; a minimised board is restored, since without a taskbar
+// nothing else would bring it back.
+void show_board_in_front() {
+    if (window()->show_state() == wb::SHOW_STATE_MINIMIZED)
+        window()->show(wb::Show::Restore);
+    else
+        window()->show(wb::Show::Show);
+    window()->bring_to_top();
+}
+
 void handle_instance_request(const wb::InstanceRequest& r) {
     if (!window()) return;
     // Only what a second start may ask: show yourself, close, or the board mode.
@@ -348,8 +358,7 @@ void handle_instance_request(const wb::InstanceRequest& r) {
         // Over the desktop the bar is what shows; the board stays hidden.
         if (g_mini_bar_show) g_mini_bar_show();
     } else if (r.msg == 0) {
-        window()->show(wb::Show::Show);
-        window()->bring_to_top();
+        show_board_in_front();
     } else if (r.msg == wb::WM_CLOSE) {
         window()->post(wb::WM_CLOSE, r.wparam != 0 ? 1 : 0, 0);
     } else if (r.msg == WM_BOARD_SETMODE) {
@@ -732,8 +741,7 @@ void app_set_white_mode(int mode) {
     // The board would capture itself if it stayed on the screen, so it hides for the capture too.
     if (g_globals.ready) set_board_background(mode != 0, true);
     if (window()) {
-        window()->show(wb::Show::Show);
-        window()->bring_to_top();
+        show_board_in_front();
         window()->invalidate(nullptr);
     }
 }

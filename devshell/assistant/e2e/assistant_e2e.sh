@@ -11,7 +11,7 @@ stage="$1"
 tests="$2"
 shots="${3:-/tmp}"
 source "$(dirname "$0")/../../e2e/x11_desktop.sh"
-require_tools Xvfb openbox trayer xdotool xwininfo import convert
+require_tools Xvfb openbox trayer xdotool xwininfo xprop import convert
 
 start_work
 stage_app "$stage" $'[System Config]\nLanguage=2\nPopAssistentToolAferPPTRun=1\n' device

@@ -104,6 +104,25 @@ TEST(QtWindow, CreatesPresentsTheBackBufferAndDestroys) {
     EXPECT_FALSE(window->post(WM_USER, 0, 0));
 }
 
+// Restoring a minimised window brings it back as it was; a plain show leaves it minimised, as the
+// system's does. Without a window manager minimised means off the screen.
+TEST(QtWindow, RestoreBringsAMinimisedWindowBackAsItWas) {
+    Recorder rec;
+    auto window = qt().create_window(rec, small_window());
+    for (const Show before : {Show::Show, Show::Maximize}) {
+        window->show(before);
+        const int shown = window->show_state();
+        ASSERT_NE(shown, SHOW_STATE_MINIMIZED);
+        window->show(Show::Minimize);
+        ASSERT_TRUE(spin_until([&] { return window->show_state() == SHOW_STATE_MINIMIZED; }));
+        window->show(Show::Show);
+        EXPECT_EQ(window->show_state(), SHOW_STATE_MINIMIZED);
+        window->show(Show::Restore);
+        EXPECT_TRUE(spin_until([&] { return window->show_state() == shown; })) << window->show_state();
+    }
+    window->destroy();
+}
+
 TEST(QtWindow, TimersFireByIdAndAKilledOneStaysSilent) {
     Recorder rec;
     auto window = qt().create_window(rec, small_window());
