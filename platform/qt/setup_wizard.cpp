@@ -82,7 +82,11 @@ int run_setup_wizard(const WizardTexts& texts, const WizardLook& look) {
     QDialog sheet;
     sheet.setObjectName(QStringLiteral("setup_wizard"));
     sheet.setWindowTitle(plain(texts.caption));
+    // A title and a close box only; one size, so that no window manager offers to maximise it.
+    sheet.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto* page = new QVBoxLayout(&sheet);
+    page->setSizeConstraint(QLayout::SetFixedSize);
     auto* picture = new QLabel(&sheet);
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(QPixmap(QString::fromStdString(look.picture)));

@@ -18,11 +18,11 @@ inline constexpr TextEntry TEXTS[] = {
     {"app", "appname1", "Inkmere"},
     {"app", "font", "Liberation Sans,DejaVu Sans,Arial"},
 
-    {"dlg", "color", "Colours"},
+    {"dlg", "color", "Pen colour"},
     {"dlg", "msg", "Message"},
     {"dlg", "open", "Open picture"},
     {"dlg", "save", "Save picture"},
-    {"dlg", "add", "Add page"},
+    {"dlg", "add", "Choose a background picture"},
 
     {"msg", "del", "Delete the current page?"},
     {"msg", "save", "The board has changed.<br>Save it before going on?"},

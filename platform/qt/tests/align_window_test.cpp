@@ -20,6 +20,7 @@
 
 #include "platform/qt/align_window.h"
 #include "platform/qt/setup_wizard.h"
+#include "platform/qt/tests/frame_hints.h"
 #include "platform/qt/tray.h"
 
 namespace platform::qt {
@@ -104,6 +105,22 @@ TEST(AlignWindowOnScreen, ClicksAndEscapeReachTheCallbacks) {
     pump(300);
     QTimer::singleShot(50, [&] { window.end(2); });
     EXPECT_EQ(window.run(), 2);
+}
+
+TEST(SetupWizardOnScreen, OffersNoMinimiseOrMaximiseBox) {
+    QTemporaryDir dir;
+    WizardLook look;
+    look.screenshot = (dir.path() + "/wizard.png").toStdString();  // it goes on by itself
+    testing::FrameHints hints;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("setup_wizard") && w->isVisible())
+                hints = testing::read_frame_hints(static_cast<std::uint32_t>(w->winId()));
+    });
+    EXPECT_EQ(run_setup_wizard({u"Set-up", u"< Back", u"Next >", u"Cancel", u"a", u"b", u"c"}, look), 1);
+    ASSERT_TRUE(hints.found);
+    EXPECT_FALSE(hints.offers_minimise());
+    EXPECT_FALSE(hints.offers_maximise());
 }
 
 TEST(SetupWizardOnScreen, PageShowsTextsAndEdgeMarks) {

@@ -292,7 +292,7 @@ TEST_F(DialogFixture, TheOpenDialogRemembersFolderAndFilter) {
     m_chooser.add_answer(Chooser::cancelled());
     EXPECT_EQ(app_add_image_dialog(window(), chosen, sizeof chosen), 0);
     EXPECT_EQ(m_chooser.requests()[2].folder, app_cfg().background_folder);
-    EXPECT_EQ(m_chooser.requests()[2].title, "Add page");
+    EXPECT_EQ(m_chooser.requests()[2].title, "Choose a background picture");  // what the import asks for
     EXPECT_FALSE(app_ui().modal);
 }
 

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/qt/application.h"
 #include "platform/qt/overlay/about_window.h"
+#include "platform/qt/tests/frame_hints.h"
 
 namespace platform::qt {
 namespace {
@@ -59,6 +63,21 @@ TEST(AboutWindowOnX11, EachOpacityStepReachesTheServer) {
         w.set_alpha(alpha);
         EXPECT_NEAR(server_opacity("About on X"), alpha / 255.0, 0.01) << "alpha " << alpha;
     }
+}
+
+TEST(AboutWindowOnX11, OffersNoMinimiseOrMaximiseBox) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Application app(g_argc, g_argv);
+    AboutWindow w({u"About the frame", u"p", u"c", u"OK", u"v", u"d"});
+    w.show();
+    Application::process_events();
+    testing::FrameHints hints;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowTitle() == QStringLiteral("About the frame"))
+            hints = testing::read_frame_hints(static_cast<std::uint32_t>(top->winId()));
+    ASSERT_TRUE(hints.found);
+    EXPECT_FALSE(hints.offers_minimise());
+    EXPECT_FALSE(hints.offers_maximise());
 }
 
 }  // namespace
