@@ -1,4 +1,5 @@
 #include "raster/records/dib_record.h"
+#include "platform/tests/hostile_fs.h"
 #include "raster/records/file_io.h"
 #include "raster/records/skin_package.h"
 #include "raster/tests/lzari_test_encoder.h"
@@ -350,6 +351,31 @@ TEST(SkinPackage, FindsItemsByLowerCasedName) {
     idx.put('\x01');
     idx.close();
     EXPECT_EQ(pack_load_package_image("notes.txt", base), nullptr);
+}
+
+TEST(SkinPackage, WithRoomForTheDataButNotTheIndexBothOldFilesStay) {
+    test_support::SmallFs small(8 * 4096);
+    if (!small.mounted()) GTEST_SKIP() << small.why();
+    const std::string base = (small.path() / "pens").string();
+    std::vector<SkinPackageItem> items(1);
+    items[0].name = "curve.txt";
+    items[0].bytes = "old";
+    ASSERT_EQ(skin_package_write(base, items), 1);  // three of the eight pages
+    const std::string old_index = test_support::file_text(base + ".zzi");
+    // Five pages of data fit in the five left, and even with the old data's page freed the index's two
+    // pages would not.
+    items[0].bytes.assign(18000, 'n');
+    EXPECT_EQ(skin_package_write(base, items), 0);
+    EXPECT_EQ(test_support::file_text(base + ".zzd"), "old");
+    EXPECT_EQ(test_support::file_text(base + ".zzi"), old_index);
+    std::size_t size = 0;
+    std::unique_ptr<char, DibFree> text(
+        static_cast<char*>(pack_load_package_image("curve.txt", base, &size)));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text.get(), size), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small.path()),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST(SkinPackage, AnItemPastTheEndOfTheDataIsRefusedBeforeItsBlockIsMade) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -176,6 +177,29 @@ TEST_F(ConfigTest, IniKeysSurviveInTheFileStore) {
     char buffer[APP_REG_VALUE_CHARS];
     EXPECT_EQ(app_reg_read("para_size", buffer, key), 1);
     EXPECT_STREQ(buffer, "50");
+}
+
+TEST_F(ConfigTest, AnUnreadableSettingsKeyIsReadAsDefaultsAndNeverWritten) {
+    TempTree store;
+    platform::IniRegistry ini(store.root());
+    app_set_registry(&ini);
+    const char* key = "SOFTWARE\\Velmar Software\\Board1";
+    ASSERT_EQ(app_reg_create_key(key), 1);
+    ASSERT_EQ(app_reg_write("50", "para_size", key), 1);
+    const auto file = ini.key_file(platform::RegistryRoot::LocalMachine, key);
+    ASSERT_TRUE(file);
+    // Larger than the reader takes: someone else's data, or a damaged file, that must survive.
+    std::string kept = "PARA_SIZE=s:50\nOTHER=s:theirs\n";
+    kept.resize(platform::REGISTRY_MAX_FILE_BYTES + 1, '#');
+    std::ofstream(*file, std::ios::binary | std::ios::trunc) << kept;
+    char buffer[APP_REG_VALUE_CHARS];
+    EXPECT_EQ(app_reg_read("para_size", buffer, key), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(app_reg_create_key(key), 1);
+    EXPECT_EQ(app_reg_write("60", "para_size", key), 0);
+    std::ifstream in(*file, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(after == kept);
 }
 
 TEST(LanguageCode, LocalesMapToSystemCodes) {
