@@ -16,6 +16,7 @@ start_desktop
 start_app
 
 find_tray_icon
+wait_no_balloon
 [ -f "$work/whiteboard.pid" ] || fail "the whiteboard was not started"
 
 xdotool mousemove "$cx" "$cy" click 3

@@ -81,11 +81,13 @@ windows() {
   tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $5, $6}'
 }
 
-# Waits for the tray icon, the program's small window embedded in the tray panel; sets its centre cx, cy.
+# Waits for the tray icon, the program's small window embedded in the tray panel at the bottom of the
+# screen; sets its centre cx, cy.
 find_tray_icon() {
   local icon="" size pos w h x y
   for _ in $(seq 100); do
-    icon="$(windows | awk '{split($1,s,"x"); if (s[1] < 48) print}' | head -n1)"
+    # Until the tray host has docked it the icon stands at the top left of the screen.
+    icon="$(windows | awk '{split($1,s,"x"); split($2,p,"+"); if (s[1] < 48 && p[3] >= 400) print}' | head -n1)"
     [ -n "$icon" ] && break
     sleep 0.1
   done
@@ -96,30 +98,48 @@ find_tray_icon() {
   cx=$((x + w / 2)); cy=$((y + h / 2))
 }
 
+# The program's windows wider than its icon with their ids, one "ID WxH+X+Y +X+Y" a line.
+wide_windows() {
+  tree | grep '"touchhost": ("touchhost" "touchhost")' |
+    awk '$5 ~ /^[0-9]+x[0-9]+/ {split($5,s,"x"); if (s[1] >= 64 && s[1] < 1000) print $1, $5, $6}'
+}
+window_type() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null; }
 # The tray menu's window, if there is one: of the program's windows the one neither as small as the icon
 # or the assistant's edge button, nor the assistant's 66-wide bar, nor as large as the alignment window.
-# Balloons are tooltip windows and never the menu; only a window on screen counts (a balloon is in the
-# tree for a moment before its type is set, and stays there unmapped once it has gone).
+# Balloons are tooltip windows and never the menu; a window gone or unmapped while it is looked at is
+# neither.
 menu_window() {
-  local id size pos w
-  tree | grep '"touchhost": ("touchhost" "touchhost")' | awk '$5 ~ /^[0-9]+x[0-9]+/ {print $1, $5, $6}' |
+  local id size pos type
+  wide_windows | while read -r id size pos; do
+    [ "${size%%x*}" != 66 ] || continue
+    type="$(window_type "$id")"
+    [ -n "$type" ] && ! grep -q _NET_WM_WINDOW_TYPE_TOOLTIP <<<"$type" || continue
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
+    echo "$size $pos"
+    break
+  done
+}
+# Waits while one of the program's balloons is shown (a click would only put it away).
+wait_no_balloon() {
+  local id size pos shown
+  for _ in $(seq 100); do
+    shown=""
     while read -r id size pos; do
-      w="${size%%x*}"
-      [ "$w" -ge 64 ] && [ "$w" != 66 ] && [ "$w" -lt 1000 ] || continue
-      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
-      xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && continue
-      echo "$size $pos"
-      break
-    done
+      window_type "$id" | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && shown=1
+    done < <(wide_windows)
+    [ -z "$shown" ] && return 0
+    sleep 0.1
+  done
 }
 
 # A left click on the tray icon and a wait for the menu; sets its size mw, mh and place mx, my.
 open_tray_menu() {
   local menu="" msize mpos
   # On a loaded machine the first click can reach the icon before the program answers it: click again.
+  wait_no_balloon
   for _ in 1 2 3; do
     xdotool mousemove "$cx" "$cy" click 1
-    for _ in $(seq 50); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
+    for _ in $(seq 100); do menu="$(menu_window)"; [ -n "$menu" ] && break; sleep 0.1; done
     [ -n "$menu" ] && break
   done
   [ -n "$menu" ] || fail "a left click on the tray icon opened no menu"
