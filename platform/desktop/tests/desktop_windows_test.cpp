@@ -78,6 +78,13 @@ TEST(DesktopWindows, FindsOwnersAndSurvivesWindowsThatGo) {
     const xcb_window_t full =
         other.window("libreoffice", "libreoffice-impress", 0, other.root_w, other.root_h);
     EXPECT_TRUE(desk->fullscreen(full));
+    // The office suite's show shares its instance name with the editor that came first: every window
+    // of the name is found, in order.
+    const xcb_window_t presenting = other.window("libreoffice", "LibreOffice 7.4");
+    EXPECT_EQ(desk->find_all("libreoffice"), (std::vector<DesktopWindow>{full, presenting}));
+    EXPECT_EQ(desk->find_all("LibreOffice 7.4"), (std::vector<DesktopWindow>{presenting}));
+    EXPECT_EQ(desk->find("libreoffice"), full);
+    other.destroy(presenting);
 
     // Gone between the finding and the asking: answers of nothing, no end of the process.
     other.destroy(dialog);
