@@ -9,6 +9,10 @@
 
 #include "raster/region/region.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace board {
 namespace {
 
@@ -97,6 +101,9 @@ struct cover_opacities {
     int min_coverage = -1;
     std::array<double, 256> alpha{};
     std::array<float, 256> narrow{};  // alpha as float, the opacity without paper
+    // The same with 0 for an uncovered pixel, whatever the minimum.
+    std::array<double, 256> covered_alpha{};
+    std::array<float, 256> covered_narrow{};
 };
 
 const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
@@ -109,6 +116,10 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
             t.alpha[std::size_t(cover)] = raised / 255.0 * opacity;
             t.narrow[std::size_t(cover)] = float(t.alpha[std::size_t(cover)]);
         }
+        t.covered_alpha = t.alpha;
+        t.covered_narrow = t.narrow;
+        t.covered_alpha[0] = 0;
+        t.covered_narrow[0] = 0;
     }
     return t;
 }
@@ -182,40 +193,204 @@ void fill_relief(brush_context& c, double x, double y, int left, int top) {
         }
 }
 
-// Blend and erase rows without a clip: the runs of covered pixels are found first, then their opacities
-// filled in one pass.
+// Blend and erase rows without a clip: the row from its first to its last covered pixel goes in one run,
+// the uncovered pixels between at opacity 0 (which leaves them as they are), so that a tip with holes
+// costs no more calls than a solid one.
 void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler& paper, int i, int left,
                         int top, int j_lo, int j_hi) {
+    const int py = top + i;
+    const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
+    while (j_lo < j_hi && cover_row[j_lo] == 0) ++j_lo;
+    while (j_hi > j_lo && cover_row[j_hi - 1] == 0) --j_hi;
+    if (j_lo >= j_hi) return;
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const int count = j_hi - j_lo;
+    const std::uint8_t* cover = cover_row + j_lo;
+    float run[MAX_TIP_SIDE];
+    if (!paper.present()) {
+        for (int k = 0; k < count; ++k) run[k] = table.covered_narrow[cover[k]];
+    } else {
+        // The paper bytes under the run first, in stretches between the tile's wraps.
+        std::uint8_t texel[MAX_TIP_SIDE];
+        const std::uint8_t* paper_row = paper.row(py);
+        const int paper_bytes = paper.bytes();
+        int tx = paper.column(left + j_lo);
+        for (int k = 0; k < count;) {
+            const int n = std::min(count - k, paper.width() - tx);
+            if (paper_row)
+                for (int m = 0; m < n; ++m) texel[k + m] = paper_row[std::ptrdiff_t(tx + m) * paper_bytes];
+            else
+                for (int m = 0; m < n; ++m) texel[k + m] = paper.packed_byte(tx + m, py);
+            k += n;
+            tx = 0;
+        }
+        const std::array<double, 256>& fractions = byte_fractions();
+        for (int k = 0; k < count; ++k) run[k] = float(table.covered_alpha[cover[k]] * fractions[texel[k]]);
+    }
+    if (mode == brush_paint::Erase)
+        draw_layer_erase_run(*c.layer, left + j_lo, py, run, count, cover);
+    else
+        draw_layer_blend_run(*c.layer, left + j_lo, py, c.colour, run, count, cover);
+}
+
+// Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
+// anything (reached for the first time, or a rim over thicker ink) are marked first; the others are
+// passed over. The open run of first-time pixels (run, run_start, run_count) and the paper column tx
+// carry on from one stretch to the next.
+void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const paper_sampler& paper,
+                               const std::uint8_t* cover_row, int j, int end, int left, int py, int& tx,
+                               float* run, int& run_start, int& run_count) {
+    static_assert(single_coat_map::TILE <= 64, "one bit per column of a tile");
+    draw_layer& layer = *c.layer;
+    const int rim = c.min_coverage;
+    const int n = end - j;
+    const int k0 = (py % single_coat_map::TILE) * single_coat_map::TILE + (left + j) % single_coat_map::TILE;
+    const std::uint8_t* cover = cover_row + j;
+    std::uint8_t* reached = t.coverage + k0;
+    std::uint64_t fresh = 0, rims = 0;
+    int col = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), rim16 = _mm_set1_epi8(char(rim));
+    for (; col + 16 <= n; col += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + col));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reached + col));
+        const __m128i covered = _mm_xor_si128(_mm_cmpeq_epi8(v, zero), _mm_set1_epi8(-1));
+        const __m128i at_most_rim = _mm_cmpeq_epi8(_mm_min_epu8(v, rim16), v);
+        const __m128i q_above_rim =
+            _mm_xor_si128(_mm_cmpeq_epi8(_mm_min_epu8(q, rim16), q), _mm_set1_epi8(-1));
+        const auto bits = [](__m128i mask) { return std::uint64_t(unsigned(_mm_movemask_epi8(mask))); };
+        fresh |= bits(_mm_and_si128(covered, _mm_cmpeq_epi8(q, zero))) << col;
+        rims |= bits(_mm_and_si128(_mm_and_si128(covered, at_most_rim), q_above_rim)) << col;
+    }
+#endif
+    for (; col < n; ++col) {
+        const int v = cover[col], q = reached[col];
+        fresh |= std::uint64_t(v != 0 && q == 0) << col;
+        rims |= std::uint64_t(v != 0 && v <= rim && q > rim) << col;
+    }
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const std::array<double, 256>& fractions = byte_fractions();
+    const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
+    const int paper_bytes = paper.bytes();
+    auto paper_factor = [&](int m) {
+        if (!paper.present()) return 1.0;
+        int column = tx + m;
+        if (column >= paper.width()) column %= paper.width();
+        return fractions[paper_row ? paper_row[std::ptrdiff_t(column) * paper_bytes]
+                                   : paper.packed_byte(column, py)];
+    };
+    auto flush = [&] {
+        if (run_count == 0) return;
+        draw_layer_blend_run(layer, left + run_start, py, c.colour, run, run_count);
+        run_count = 0;
+    };
+    for (std::uint64_t work = fresh | rims; work != 0; work &= work - 1) {
+        const int m = __builtin_ctzll(work);
+        const int px = left + j + m, k = k0 + m;
+        std::uint8_t& q = reached[m];
+        if (fresh >> m & 1) {
+            if (run_count > 0 && run_start + run_count != j + m) flush();
+            std::uint8_t* saved = t.saved + 4 * k;
+            const std::uint8_t* bgr = layer.colour_at(px, py);
+            const std::uint8_t* a = layer.alpha_at(px, py);
+            saved[0] = bgr[0];
+            saved[1] = bgr[1];
+            saved[2] = bgr[2];
+            saved[3] = a ? *a : 255;
+            if (run_count == 0) run_start = j + m;
+            run[run_count++] = float(table.alpha[cover[m]] * paper_factor(m));
+            q = std::uint8_t(std::max({int(cover[m]), rim, 1}));
+        } else {
+            flush();
+            const std::uint8_t* saved = t.saved + 4 * k;
+            draw_layer_set_pixel(layer, px, py, raster::rgb(saved[2], saved[1], saved[0]),
+                                 layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
+            draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * paper_factor(m)));
+            q = std::uint8_t(rim);
+        }
+    }
+    if (paper.present()) tx = (tx + n) % paper.width();
+}
+
+// A single-coat row: pixels the stroke reaches for the first time are saved and take the stroke colour
+// in runs; a rim passing over ink the stroke laid more thickly puts back the saved pixel and lays the rim
+// over it. The map's tile is looked up once per stretch of the row inside it.
+void paint_single_coat_row(brush_context& c, const paper_sampler& paper, int i, int left, int top, int j_lo,
+                           int j_hi) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
     const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
     const int paper_bytes = paper.bytes();
+    int tx = paper.present() ? paper.column(left + j_lo) : 0;
+    draw_layer& layer = *c.layer;
+    const int rim = c.min_coverage;
+    const int tile_row = (py % single_coat_map::TILE) * single_coat_map::TILE;
+
     float run[MAX_TIP_SIDE];
-    for (int j = j_lo;;) {
-        while (j < j_hi && cover_row[j] == 0) ++j;
-        if (j >= j_hi) break;
-        const int start = j;
-        while (j < j_hi && cover_row[j] != 0) ++j;
-        const int count = j - start;
-        const std::uint8_t* cover = cover_row + start;
-        if (!paper.present()) {
-            for (int k = 0; k < count; ++k) run[k] = table.narrow[cover[k]];
-        } else {
-            int tx = paper.column(left + start);
-            for (int k = 0; k < count; ++k) {
-                const std::uint8_t b =
-                    paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py);
-                run[k] = float(table.alpha[cover[k]] * fractions[b]);
-                if (++tx == paper.width()) tx = 0;
-            }
+    int run_start = 0, run_count = 0;
+    auto flush = [&] {
+        if (run_count == 0) return;
+        draw_layer_blend_run(layer, left + run_start, py, c.colour, run, run_count);
+        run_count = 0;
+    };
+    auto paper_factor = [&] {
+        return fractions[paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py)];
+    };
+    for (int j = j_lo; j < j_hi;) {
+        const int px0 = left + j;
+        const int stretch_end = std::min(j_hi, j + single_coat_map::TILE - px0 % single_coat_map::TILE);
+        single_coat_map::tile* t = c.single_coat ? c.single_coat->at(px0, py) : nullptr;
+        if (!t) {
+            flush();
+            if (paper.present()) tx = paper.column(left + stretch_end);
+            j = stretch_end;
+            continue;
         }
-        if (mode == brush_paint::Erase)
-            draw_layer_erase_run(*c.layer, left + start, py, run, count);
-        else
-            draw_layer_blend_run(*c.layer, left + start, py, c.colour, run, count);
+        if (!c.clip) {
+            paint_single_coat_stretch(c, *t, paper, cover_row, j, stretch_end, left, py, tx, run, run_start,
+                                      run_count);
+            j = stretch_end;
+            continue;
+        }
+        for (; j < stretch_end; ++j) {
+            const int cover = cover_row[j];
+            const int px = left + j;
+            if (cover == 0 || outside_clip(c.clip, px, py)) {
+                flush();
+                if (paper.present() && ++tx == paper.width()) tx = 0;
+                continue;
+            }
+            const int k = tile_row + px % single_coat_map::TILE;
+            std::uint8_t& q = t->coverage[k];
+            if (q == 0) {
+                const double pf = paper.present() ? paper_factor() : 1;
+                std::uint8_t* saved = t->saved + 4 * k;
+                const std::uint8_t* bgr = layer.colour_at(px, py);
+                const std::uint8_t* a = layer.alpha_at(px, py);
+                saved[0] = bgr[0];
+                saved[1] = bgr[1];
+                saved[2] = bgr[2];
+                saved[3] = a ? *a : 255;
+                if (run_count == 0) run_start = j;
+                run[run_count++] = float(table.alpha[std::size_t(cover)] * pf);
+                q = std::uint8_t(std::max({cover, rim, 1}));
+            } else {
+                flush();
+                if (cover <= rim && q > rim) {
+                    const double pf = paper.present() ? paper_factor() : 1;
+                    const std::uint8_t* saved = t->saved + 4 * k;
+                    draw_layer_set_pixel(layer, px, py, raster::rgb(saved[2], saved[1], saved[0]),
+                                         layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
+                    draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * pf));
+                    q = std::uint8_t(rim);
+                }
+            }
+            if (paper.present() && ++tx == paper.width()) tx = 0;
+        }
     }
+    flush();
 }
 
 // Row i of the current work tip at (left, top), columns j_lo..j_hi - 1 (all inside the layer). Pixels
@@ -342,7 +517,9 @@ void stamp(brush_context& c, double x, double y, double pressure) {
         const paper_sampler paper(c.paper);
         const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
         for (int i = i_lo; i < i_hi; ++i) {
-            if (runs_only)
+            if (mode == brush_paint::SingleCoat)
+                paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi);
+            else if (runs_only)
                 paint_covered_runs(c, mode, paper, i, left, top, j_lo, j_hi);
             else
                 paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);

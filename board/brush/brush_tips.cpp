@@ -406,6 +406,21 @@ int brush_make_tips(brush_tip_store& store, const std::string& folder, int side,
     return 1;
 }
 
+namespace {
+
+// work = byte(factor x tip), through a table of the 256 products once the tip is larger than it.
+void scale_tip(const std::uint8_t* tip, std::uint8_t* work, std::size_t bytes, double factor) {
+    if (bytes <= 256) {
+        for (std::size_t i = 0; i < bytes; ++i) work[i] = std::uint8_t(factor * tip[i]);
+        return;
+    }
+    std::uint8_t scaled[256];
+    for (int k = 0; k < 256; ++k) scaled[k] = std::uint8_t(factor * k);
+    for (std::size_t i = 0; i < bytes; ++i) work[i] = scaled[tip[i]];
+}
+
+}  // namespace
+
 int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store& store) {
     if (!store.work || store.count <= 0) return 0;
     const std::size_t bytes = tip_bytes(store.side);
@@ -426,6 +441,10 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
                 for (std::size_t i = 0; i < bytes; ++i)
                     work[i] = store.random.next() % modulus <= 1 ? 0 : a[tip[i]];
                 for (std::size_t i = 0; i < bytes; ++i) work[i] = b[work[i]];
+            } else if (bytes > 256) {
+                std::uint8_t ab[256];
+                for (int k = 0; k < 256; ++k) ab[k] = b[a[k]];
+                for (std::size_t i = 0; i < bytes; ++i) work[i] = ab[tip[i]];
             } else {
                 for (std::size_t i = 0; i < bytes; ++i) work[i] = b[a[tip[i]]];
             }
@@ -436,7 +455,7 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
             if (std::fabs(flow - 1) <= 0.01) {
                 std::memcpy(work, tip, bytes);
             } else {
-                for (std::size_t i = 0; i < bytes; ++i) work[i] = std::uint8_t(flow * tip[i]);
+                scale_tip(tip, work, bytes, flow);
             }
             break;
         }
@@ -445,7 +464,7 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
             const int index = std::clamp(int(std::floor((1 - flow) * k)), 0, std::min(k, store.count) - 1);
             const std::uint8_t* tip = store.tip(index);
             if ((kind == 5 || kind == 11) && std::fabs(flow - 1) > 0.01) {
-                for (std::size_t i = 0; i < bytes; ++i) work[i] = std::uint8_t(std::min(flow, 1.0) * tip[i]);
+                scale_tip(tip, work, bytes, std::min(flow, 1.0));
             } else {
                 std::memcpy(work, tip, bytes);
             }

@@ -251,20 +251,23 @@ int draw_layer_erase_pixel(draw_layer& layer, int x, int y, float opacity) {
 
 namespace {
 
-// The part of a run inside the layer: x, count and the opacity pointer moved along; false when none.
-bool clip_run(const draw_layer& layer, int& x, int y, const float*& opacity, int& count) {
+// The part of a run inside the layer: x, count and the opacity and coverage pointers moved along; false
+// when none.
+bool clip_run(const draw_layer& layer, int& x, int y, const float*& opacity, const std::uint8_t*& covered,
+              int& count) {
     if (!layer.colour_bits || !opacity || count <= 0 || y < 0 || y >= layer.height) return false;
     const std::int64_t from = std::max<std::int64_t>(x, 0);
     const std::int64_t to = std::min<std::int64_t>(std::int64_t(x) + count, layer.width);
     if (from >= to) return false;
     opacity += from - x;
+    if (covered) covered += from - x;
     x = int(from);
     count = int(to - from);
     return true;
 }
 
 // The thumbnail follows the run's new pixels, visiting only the columns on its sampling grid.
-void thumb_update_run(draw_layer& layer, int x, int y, int count) {
+void thumb_update_run(draw_layer& layer, int x, int y, int count, const std::uint8_t* covered) {
     if (!layer.thumb) return;
     const int sx = static_cast<int>(layer.step_x), sy = static_cast<int>(layer.step_y);
     if (sy > 1 && y % sy != 0) return;
@@ -274,28 +277,42 @@ void thumb_update_run(draw_layer& layer, int x, int y, int count) {
         if (const int r = x % sx; r != 0) px += sx - r;
     }
     for (; px < x + count; px += stride) {
+        if (covered && covered[px - x] == 0) continue;
         const std::uint8_t* p = layer.colour_at(px, y);
         const std::uint8_t* a = layer.alpha_at(px, y);
         draw_layer_thumb_update(layer, px, y, p[2], p[1], p[0], a ? *a : 255);
     }
 }
 
+// The painted box takes the run from its first to its last painted pixel.
+void grow_bounds_run(draw_layer& layer, int x, int y, int count, const std::uint8_t* covered) {
+    if (layer.kind != layer_kind::Alpha) return;
+    int first = 0, last = count - 1;
+    if (covered) {
+        while (first < count && covered[first] == 0) ++first;
+        while (last > first && covered[last] == 0) --last;
+        if (first == count) return;
+    }
+    layer.painted = unite(layer.painted, {x + first, y, x + last + 1, y + 1});
+}
+
 }  // namespace
 
 int draw_layer_blend_run(draw_layer& layer, int x, int y, raster::COLORREF colour, const float* opacity,
-                         int count) {
-    if (!clip_run(layer, x, y, opacity, count)) return 0;
+                         int count, const std::uint8_t* covered) {
+    if (!clip_run(layer, x, y, opacity, covered, count)) return 0;
     raster::blend_color_alpha_run(raster::red_of(colour), raster::green_of(colour), raster::blue_of(colour),
                                   layer.colour_at(x, y), layer.alpha_at(x, y), opacity, count);
-    thumb_update_run(layer, x, y, count);
-    if (layer.kind == layer_kind::Alpha) layer.painted = unite(layer.painted, {x, y, x + count, y + 1});
+    thumb_update_run(layer, x, y, count, covered);
+    grow_bounds_run(layer, x, y, count, covered);
     return count;
 }
 
-int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count) {
-    if (!clip_run(layer, x, y, opacity, count)) return 0;
+int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count,
+                         const std::uint8_t* covered) {
+    if (!clip_run(layer, x, y, opacity, covered, count)) return 0;
     raster::blend_erase_alpha_run(layer.alpha_at(x, y), layer.colour_at(x, y), opacity, count);
-    thumb_update_run(layer, x, y, count);
+    thumb_update_run(layer, x, y, count, covered);
     return count;
 }
 

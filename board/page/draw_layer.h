@@ -69,10 +69,13 @@ int draw_layer_blend_pixel(draw_layer& layer, int x, int y, raster::COLORREF col
 int draw_layer_set_pixel(draw_layer& layer, int x, int y, raster::COLORREF colour, float opacity);
 int draw_layer_erase_pixel(draw_layer& layer, int x, int y, float opacity);
 // Runs of count pixels from (x, y) rightwards, pixel i at opacity[i]: the same as the pixel calls above
-// on each pixel in turn, the part outside the layer left out. The number of pixels painted.
+// on each pixel in turn, the part outside the layer left out. With covered, only the pixels whose byte
+// there is not 0 count as painted (their opacity must be 0, which leaves them as they are), so that runs
+// with small gaps go in one call. The number of pixels painted or passed over.
 int draw_layer_blend_run(draw_layer& layer, int x, int y, raster::COLORREF colour, const float* opacity,
-                         int count);
-int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count);
+                         int count, const std::uint8_t* covered = nullptr);
+int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count,
+                         const std::uint8_t* covered = nullptr);
 int draw_layer_copy_pixel(const draw_layer& src, int x, int y, draw_layer& dst);
 void draw_layer_clear(draw_layer& layer);
 

@@ -9,7 +9,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define QB_BLEND_X86 1
-#define QB_AVX2 __attribute__((target("avx2")))
+#define QB_AVX2 __attribute__((target("avx2,fma")))
 #endif
 
 namespace raster {
@@ -117,6 +117,16 @@ QB_AVX2 __m256 limited8(const float* opacity) {
     return _mm256_min_ps(kept, _mm256_set1_ps(1.0f));
 }
 
+// Alpha bytes / 255 by a multiply and one correction step; for every byte this is the quotient the
+// division gives (checked for all 256 by the run tests), at a fraction of its cost.
+QB_AVX2 __m256 alpha_fraction(__m128i bytes) {
+    const __m256 k = bytes_to_float(bytes);
+    const __m256 step = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 q = _mm256_mul_ps(k, step);
+    const __m256 rest = _mm256_fnmadd_ps(q, _mm256_set1_ps(255.0f), k);
+    return _mm256_fmadd_ps(rest, step, q);
+}
+
 QB_AVX2 __m256 clamp_byte(__m256 v) {
     return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
 }
@@ -143,6 +153,9 @@ private:
     int m_count;
 };
 
+// Tails at least this long are copied out and mixed eight at a time; shorter ones cost less pixel by pixel.
+constexpr int TAIL_IN_VECTOR = 4;
+
 QB_AVX2 void avx2_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                   std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
                                   int count) {
@@ -167,12 +180,23 @@ QB_AVX2 void avx2_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uin
             continue;
         }
         const __m128i alpha_in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i));
-        const __m256 a = _mm256_div_ps(bytes_to_float(alpha_in), _mm256_set1_ps(255.0f));
+        const __m256 a = alpha_fraction(alpha_in);
         const __m256 l = _mm256_sub_ps(_mm256_add_ps(g, a), _mm256_mul_ps(g, a));
         const __m256 mixed = _mm256_cmp_ps(l, _mm256_setzero_ps(), _CMP_NEQ_UQ);
         const int mixed_bits = _mm256_movemask_ps(mixed);
         if (mixed_bits == 0) continue;  // opacity 0 over alpha 0: nothing changes
-        const __m256 a_l = _mm256_div_ps(a, l), g_l = _mm256_div_ps(g, l), rest = _mm256_sub_ps(one, g);
+        // Over unpainted pixels (a = 0, so l = g) and where l comes out exactly 1, as it does over most
+        // painted ones, both quotients are known without dividing.
+        const __m256 bare = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        __m256 a_l, g_l;
+        if (_mm256_movemask_ps(_mm256_or_ps(bare, _mm256_cmp_ps(l, one, _CMP_EQ_OQ))) == 0xFF) {
+            a_l = a;
+            g_l = _mm256_blendv_ps(g, one, bare);
+        } else {
+            a_l = _mm256_div_ps(a, l);
+            g_l = _mm256_div_ps(g, l);
+        }
+        const __m256 rest = _mm256_sub_ps(one, g);
         for (int k = 0; k < 3; ++k) {
             const __m256 v = bytes_to_float(bytes[k]);
             const __m256 mix =
@@ -184,10 +208,13 @@ QB_AVX2 void avx2_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uin
         store_bgr8(p, out);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + i), float_to_bytes(alpha_out));
     }
-    if (i < count) {
+    if (count - i >= TAIL_IN_VECTOR) {
         tail8 tail(pixels + 3 * i, alpha ? alpha + i : nullptr, opacity + i, count - i);
         avx2_color_alpha_run(red, green, blue, tail.pixels, alpha ? tail.alpha : nullptr, tail.opacity, 8);
         tail.put_back();
+    } else if (i < count) {
+        plain_color_alpha_run(red, green, blue, pixels + 3 * i, alpha ? alpha + i : nullptr, opacity + i,
+                              count - i);
     }
 }
 
@@ -202,7 +229,7 @@ QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, con
         for (; i + 8 <= count; i += 8) {
             const __m128i alpha_in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i));
             const __m256 g = limited8(opacity + i);
-            const __m256 a = _mm256_div_ps(bytes_to_float(alpha_in), _mm256_set1_ps(255.0f));
+            const __m256 a = alpha_fraction(alpha_in);
             const __m256 inked = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NEQ_UQ);
             const __m256 lowered = _mm256_cmp_ps(g, a, _CMP_LT_OQ);
             const __m256 left =
@@ -248,7 +275,7 @@ struct run_paths {
 run_paths pick_run_paths(bool plain) {
     run_paths paths;
 #ifdef QB_BLEND_X86
-    if (!plain && __builtin_cpu_supports("avx2")) {
+    if (!plain && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         paths.color = avx2_color_alpha_run;
         paths.erase = avx2_erase_alpha_run;
         paths.vectorised = 1;
@@ -298,8 +325,20 @@ void blend_color_alpha(std::uint8_t red, std::uint8_t green, std::uint8_t blue, 
     const float a = blend_alpha(*alpha);
     const float l = g + a - g * a;
     if (l != 0.0f) {
+        // Over an unpainted pixel l is g, and l is often exactly 1: both quotients are then known.
+        float a_l, g_l;
+        if (a == 0.0f) {
+            a_l = 0.0f;
+            g_l = 1.0f;
+        } else if (l == 1.0f) {
+            a_l = a;
+            g_l = g;
+        } else {
+            a_l = a / l;
+            g_l = g / l;
+        }
         for (int k = 0; k < 3; ++k) {
-            const float v = (1.0f - g) * float(pixel[k]) * (a / l) + (g / l) * float(colour[k]);
+            const float v = (1.0f - g) * float(pixel[k]) * a_l + g_l * float(colour[k]);
             pixel[k] = std::uint8_t(std::clamp(v, 0.0f, 255.0f));
         }
         *alpha = std::uint8_t(std::clamp(l * 255.0f, 0.0f, 255.0f));
