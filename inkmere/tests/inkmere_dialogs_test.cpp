@@ -21,6 +21,7 @@
 #include "toolkit/dialogs/dlg_msg.h"
 #include "toolkit/hints/kest_hotspot.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/tests/shell_fixture.h"
 #include "wbkit/base/app_config.h"
 #include "wbkit/base/app_state.h"
 #include "wbkit/base/app_system.h"
@@ -40,56 +41,16 @@ constexpr int DLG_X = (1280 - 410) / 2, DLG_Y = (800 - 200) / 2;
 constexpr int LEFT_X = 336 + 17, RIGHT_X = 371 + 17, BUTTON_Y = 5 + 12;
 
 // Inkmere on the in-memory window system, with the in-memory dialog host and file chooser.
-class InkmereDialogsTest : public ::testing::Test {
+class InkmereDialogsTest : public ShellFixture {
 protected:
-    void SetUp() override {
-        const char* stage = std::getenv("QB_STAGE_DIR");
-        ASSERT_NE(stage, nullptr);
-        m_root = fs::temp_directory_path() /
-                 ("inkmere_dialogs_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(std::random_device{}()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        for (const char* part : {"LAN", "RES", "WORK", "cd.lst"})
-            fs::copy(fs::path(stage) / part, m_root / part, fs::copy_options::recursive);
-        std::ofstream(m_root / "zr_conf.ini", std::ios::binary) << "[CONFIG]\nINI=InkmereDialogs\n";
-        app_set_registry(&m_registry);
-        m_graphics.set_screen(
-            std::make_unique<platform::gfx::FakeSurface>(SCREEN.right, SCREEN.bottom, DESKTOP));
-        app_set_program_folder((m_root.string() + "/").c_str());
-        app_set_dialog_host(&m_host);
-        app_set_file_chooser(&m_chooser);
-        ::setenv("LC_ALL", "C", 1);
-        app_set_variant(inkmere_variant());
-    }
-    void TearDown() override {
-        app_finish();
-        app_set_variant(app_variant{});
-        app_set_dialog_host(nullptr);
-        app_set_file_chooser(nullptr);
-        app_set_system(nullptr);
-        app_set_registry(nullptr);
-        app_set_program_folder(nullptr);
-        app_paths() = app_config_paths{};
-        app_ui() = app_ui_state{};
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    int start(const std::string& command_line = "") { return app_start(m_system, command_line); }
-    wb::FakeWindow* window() { return static_cast<wb::FakeWindow*>(app_cfg().window); }
+    InkmereDialogsTest()
+        : ShellFixture(ShellFixtureSetup("inkmere_dialogs", "INI=InkmereDialogs\n")
+                           .on_screen(SCREEN, DESKTOP)
+                           .with_dialogs()
+                           .with_variant(inkmere_variant())) {}
     static std::vector<Host::Step> click(int x, int y) {
         return {Host::mouse(wb::WM_LBUTTONDOWN, x, y), Host::mouse(wb::WM_LBUTTONUP, x, y)};
     }
-
-    fs::path m_root;
-    platform::ManualClock m_clock;
-    wb::FakeSystem m_system{m_clock, SCREEN};
-    platform::MemoryRegistry m_registry;
-    platform::gfx::FakeBackend m_graphics;
-    platform::gfx::ScopedBackend m_installed{&m_graphics};
-    Host m_host;
-    Chooser m_chooser;
 };
 
 }  // namespace

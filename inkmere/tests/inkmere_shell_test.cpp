@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/tests/shell_fixture.h"
 #include "wbkit/base/app_config.h"
 #include "wbkit/base/app_state.h"
 #include "wbkit/base/app_system.h"
@@ -29,42 +30,14 @@ constexpr std::uint32_t DESKTOP = 0x336699;
 
 // The generated install tree in a folder of its own with Inkmere's configuration file; the registry
 // is in memory; the shell runs with Inkmere's variant.
-class InkmereShellTest : public ::testing::Test {
+class InkmereShellTest : public ShellFixture {
 protected:
-    void SetUp() override {
-        const char* stage = std::getenv("QB_STAGE_DIR");
-        ASSERT_NE(stage, nullptr);
-        // Other builds run this test at the same time: the folder is this run's alone.
-        m_root =
-            fs::temp_directory_path() /
-            ("inkmere_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "_" + std::to_string(std::random_device{}()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        for (const char* part : {"LAN", "RES", "WORK", "cd.lst"})
-            fs::copy(fs::path(stage) / part, m_root / part, fs::copy_options::recursive);
-        // WHITE and PPT_HIDE are quillbox's; Inkmere goes by its command line only.
-        std::ofstream(m_root / "zr_conf.ini", std::ios::binary) << "[CONFIG]\nINI=InkmereTest\nWHITE=1\n";
-        app_set_registry(&m_registry);
-        m_graphics.set_screen(
-            std::make_unique<platform::gfx::FakeSurface>(SCREEN.right, SCREEN.bottom, DESKTOP));
-        app_set_program_folder((m_root.string() + "/").c_str());
-        ::setenv("LC_ALL", "C", 1);
-        app_set_variant(inkmere_variant());
-    }
-    void TearDown() override {
-        app_finish();
-        app_set_variant(app_variant{});
-        app_set_system(nullptr);
-        app_set_registry(nullptr);
-        app_set_program_folder(nullptr);
-        app_paths() = app_config_paths{};
-        app_ui() = app_ui_state{};
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    int start(const std::string& command_line = "") { return app_start(m_system, command_line); }
-    wb::FakeWindow* window() { return static_cast<wb::FakeWindow*>(app_cfg().window); }
+    InkmereShellTest()
+        : ShellFixture(
+              // WHITE is quillbox's; Inkmere goes by its command line only.
+              ShellFixtureSetup("inkmere_shell", "INI=InkmereTest\nWHITE=1\n")
+                  .on_screen(SCREEN, DESKTOP)
+                  .with_variant(inkmere_variant())) {}
     std::uint32_t page_pixel() {
         window()->invalidate(nullptr);
         window()->update_now();
@@ -76,13 +49,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-
-    fs::path m_root;
-    platform::ManualClock m_clock;
-    wb::FakeSystem m_system{m_clock, SCREEN};
-    platform::MemoryRegistry m_registry;
-    platform::gfx::FakeBackend m_graphics;
-    platform::gfx::ScopedBackend m_installed{&m_graphics};
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/whiteboard/wb_fake.h"
 #include "toolkit/shell/app_shell.h"
+#include "toolkit/tests/shell_fixture.h"
 #include "wbkit/base/app_config.h"
 #include "wbkit/base/app_state.h"
 #include "wbkit/base/app_system.h"
@@ -61,43 +62,9 @@ struct RecordingBoard : app_board {
     bool has_panel() const override { return panel >= 0; }
 };
 
-// The generated install tree copied into a folder of its own, with the configuration file the test
-// writes; the registry is in memory.
-class ShellTest : public ::testing::Test {
+class ShellTest : public ShellFixture {
 protected:
-    void SetUp() override {
-        const char* stage = std::getenv("QB_STAGE_DIR");
-        ASSERT_NE(stage, nullptr);
-        // Other builds run this test at the same time: the folder is this run's alone.
-        m_root =
-            fs::temp_directory_path() / ("toolkit_shell_" + std::to_string(std::random_device{}()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        for (const char* part : {"LAN", "RES", "WORK", "cd.lst"})
-            fs::copy(fs::path(stage) / part, m_root / part, fs::copy_options::recursive);
-        write_conf("INI=QuillBoxTest\nWHITE=1\nPPT_HIDE=1\nCOLOR_SAME=1\n");
-        app_set_registry(&m_registry);
-        m_graphics.set_screen(
-            std::make_unique<platform::gfx::FakeSurface>(SCREEN.right, SCREEN.bottom, 0x00336699));
-        app_set_program_folder((m_root.string() + "/").c_str());
-        ::setenv("LC_ALL", "C", 1);
-    }
-    void TearDown() override {
-        app_finish();
-        app_set_system(nullptr);
-        app_set_registry(nullptr);
-        app_set_program_folder(nullptr);
-        app_paths() = app_config_paths{};
-        app_ui() = app_ui_state{};
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    void write_conf(const std::string& body) {
-        std::ofstream(m_root / "zr_conf.ini", std::ios::binary) << "[CONFIG]\n" << body;
-    }
-    wb::FakeWindow* window() { return static_cast<wb::FakeWindow*>(app_cfg().window); }
-    int start(const std::string& command_line = "") { return app_start(m_system, command_line); }
+    ShellTest() : ShellFixture({"toolkit_shell", "INI=QuillBoxTest\nWHITE=1\nPPT_HIDE=1\nCOLOR_SAME=1\n"}) {}
     // Starts with a recording board in place of the empty one.
     RecordingBoard* start_with_board() {
         if (!start()) return nullptr;
@@ -106,10 +73,6 @@ protected:
         RecordingBoard* raw = b.get();
         app_set_board(std::move(b));
         return raw;
-    }
-    void deliver(std::uint32_t msg, std::uintptr_t w = 0, std::intptr_t l = 0) {
-        ASSERT_NE(window(), nullptr);
-        window()->deliver(msg, w, l);
     }
     void click(std::uint32_t msg, int x, int y) { deliver(msg, 1, wb::make_point_lparam(x, y)); }
     std::string settings_key() const { return std::string(APP_REG_BASE_KEY) + "QuillBoxTest"; }
@@ -128,12 +91,6 @@ protected:
         return p ? (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0] : 0xFFFFFFFF;
     }
 
-    fs::path m_root;
-    platform::ManualClock m_clock;
-    wb::FakeSystem m_system{m_clock, SCREEN};
-    platform::MemoryRegistry m_registry;
-    platform::gfx::FakeBackend m_graphics;
-    platform::gfx::ScopedBackend m_installed{&m_graphics};
     std::vector<std::string> m_log;
 };
 

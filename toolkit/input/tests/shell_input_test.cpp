@@ -15,6 +15,7 @@
 #include "toolkit/input/app_input.h"
 #include "toolkit/shell/app_shell.h"
 #include "toolkit/shell/app_variant.h"
+#include "toolkit/tests/shell_fixture.h"
 #include "wbkit/base/app_config.h"
 #include "wbkit/base/app_state.h"
 #include "wbkit/base/app_system.h"
@@ -40,52 +41,36 @@ struct ContactBoard : app_board {
     bool has_panel() const override { return true; }
 };
 
-class ShellInput : public ::testing::Test {
+class ShellInput : public ShellFixture {
 protected:
+    explicit ShellInput(std::optional<app_variant> variant = std::nullopt)
+        : ShellFixture(input_setup(variant)) {}
+    static ShellFixtureSetup input_setup(const std::optional<app_variant>& variant) {
+        ShellFixtureSetup setup("toolkit_input",
+                                "INI=QuillBoxInputTest\nWHITE=1\nPPT_HIDE=0\nCOLOR_SAME=1\n");
+        setup.on_screen({0, 0, 800, 600}, 0x00FFFFFF).clock_at(5000);
+        if (variant) setup.with_variant(*variant);
+        return setup;
+    }
     void SetUp() override {
-        const char* stage = std::getenv("QB_STAGE_DIR");
-        ASSERT_NE(stage, nullptr);
-        m_root =
-            fs::temp_directory_path() /
-            ("toolkit_input_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        for (const char* part : {"LAN", "RES", "WORK", "cd.lst"})
-            fs::copy(fs::path(stage) / part, m_root / part, fs::copy_options::recursive);
-        std::ofstream(m_root / "zr_conf.ini", std::ios::binary)
-            << "[CONFIG]\nINI=QuillBoxInputTest\nWHITE=1\nPPT_HIDE=0\nCOLOR_SAME=1\n";
-        app_set_registry(&m_registry);
-        m_graphics.set_screen(std::make_unique<platform::gfx::FakeSurface>(800, 600, 0x00FFFFFF));
-        app_set_program_folder((m_root.string() + "/").c_str());
+        ShellFixture::SetUp();
+        if (HasFatalFailure()) return;
         app_override_touch_api(&m_api);
-        ASSERT_TRUE(app_start(m_system, ""));
+        ASSERT_TRUE(start());
         auto b = std::make_unique<ContactBoard>();
         b->log = &m_log;
         app_set_board(std::move(b));
         app_set().pen_tool_active = 1;
     }
     void TearDown() override {
-        app_finish();
+        ShellFixture::TearDown();
         app_override_touch_api(nullptr);
-        app_set_system(nullptr);
-        app_set_registry(nullptr);
-        app_set_program_folder(nullptr);
-        app_paths() = app_config_paths{};
-        app_ui() = app_ui_state{};
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
-    wb::FakeWindow* window() { return static_cast<wb::FakeWindow*>(app_cfg().window); }
     void touch_batch(std::vector<touch::TouchInput> batch) {
         const auto n = batch.size();
         window()->deliver(touch::WM_TOUCH, n, touch::open_touch_batch(std::move(batch)));
     }
 
-    fs::path m_root;
-    platform::MemoryRegistry m_registry;
-    platform::gfx::FakeBackend m_graphics;
-    platform::ManualClock m_clock{5000};
-    wb::FakeSystem m_system{m_clock, wb::Rect{0, 0, 800, 600}};
     touch::FakeInputApi m_api;
     std::vector<std::string> m_log;
 };
@@ -145,15 +130,11 @@ TEST_F(ShellInput, BoardToolsReachTheShellThroughTheSharedObjects) {
 // The older program is built from the same shell without touch and pen input.
 class ShellWithoutInput : public ShellInput {
 protected:
-    void SetUp() override {
+    ShellWithoutInput() : ShellInput(without_input()) {}
+    static app_variant without_input() {
         app_variant v;
         v.touch_and_pen_input = false;
-        app_set_variant(v);
-        ShellInput::SetUp();
-    }
-    void TearDown() override {
-        ShellInput::TearDown();
-        app_set_variant(app_variant{});
+        return v;
     }
 };
 
