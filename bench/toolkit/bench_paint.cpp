@@ -68,7 +68,7 @@ void BM_PaintPipelineFullFrame(benchmark::State& state) {
     const PoolLimit pool(state.range(0) != 0);
     QImage target(W, H, QImage::Format_RGB32);
     wb::RowsPresenter presenter;
-    for (auto _ : state) {
+    auto frame = [&] {
         app_on_paint(app_rect{0, 0, W, H});
         raster::packed_dib* dib = app_back_buffer();
         const wb::PixelRows rows{raster::dib_width(dib), raster::dib_height(dib), raster::dib_stride(dib),
@@ -77,7 +77,11 @@ void BM_PaintPipelineFullFrame(benchmark::State& state) {
         presenter.present(painter, rows, QRect(0, 0, W, H));
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
-    }
+    };
+    // A window presents frame after frame into pictures it keeps; the first frame, which also maps
+    // their fresh memory in, is left out on both sides so that a short run measures the same.
+    frame();
+    for (auto _ : state) frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -86,12 +90,14 @@ void BM_ReferenceDrawImage(benchmark::State& state) {
     source.fill(Qt::white);
     const PoolLimit pool(state.range(0) != 0);
     QImage target(W, H, QImage::Format_RGB32);
-    for (auto _ : state) {
+    auto frame = [&] {
         QPainter painter(&target);
         painter.drawImage(0, 0, source);
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
-    }
+    };
+    frame();
+    for (auto _ : state) frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 

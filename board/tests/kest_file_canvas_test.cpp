@@ -205,6 +205,35 @@ TEST(KestFileCanvas, RendersKeepTheirPixels) {
     }
 }
 
+// Rows without padding on either side, where whole rows can go across as one block.
+TEST(KestFileCanvas, UnpaddedRendersKeepTheirPixels) {
+    struct Case {
+        int pan_x, pan_y;
+        bool full;
+        raster::RECT part;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, true, {}, 0x4845a50fdb4c5ba5ull},
+        {0, 0, false, {0, 9, 64, 30}, 0xc93c977bc74a7f65ull},
+        {0, 0, false, {0, 9, 63, 30}, 0x54ca823a9a0fd76dull},
+        {0, -6, true, {}, 0x35939dbbb0047765ull},
+        {0, 5, false, {0, 0, 64, 48}, 0x2ff39df8d045cce5ull},
+    };
+    for (const Case& c : cases) {
+        ViewFixture f(64, 48, 64, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                raster::dib_set_pixel(f.desktop.dib(), x, y, pattern(y, x) ^ 0x5A5A5A, 1, false);
+        f.view.set_view(1, c.pan_x, c.pan_y);
+        f.view.render_rect(c.full ? nullptr : &c.part);
+        raster::testing::pixel_hash h;
+        h.add_dib(f.desktop.dib());
+        EXPECT_EQ(h.value(), c.expected) << "pan " << c.pan_x << ", " << c.pan_y
+                                         << (c.full ? " full" : " part") << ": 0x" << std::hex << h.value();
+    }
+}
+
 TEST(KestFileCanvas, ShrunkPageIsCentredWithABorder) {
     ViewFixture f(64, 48, 64, 48);
     f.view.zoom_at(32, 24, zoom_direction::Out);

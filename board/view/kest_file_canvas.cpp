@@ -28,6 +28,19 @@ std::uint8_t* row_of(raster::packed_dib* dib, int y) {
     return raster::dib_pixel_ptr(dib, 0, y);
 }
 
+// The rows of a 24-bit DIB as a base and a step, worked out once for a render instead of once a row.
+// Only for rows inside the DIB.
+class row_walk {
+public:
+    explicit row_walk(raster::packed_dib* dib)
+        : m_top(row_of(dib, 0)), m_step(-static_cast<std::ptrdiff_t>(raster::dib_stride(dib))) {}
+    std::uint8_t* operator()(std::int64_t y) const { return m_top + static_cast<std::ptrdiff_t>(y) * m_step; }
+
+private:
+    std::uint8_t* m_top;
+    std::ptrdiff_t m_step;
+};
+
 void put_pixel(raster::packed_dib* dib, int x, int y, raster::COLORREF colour) {
     std::uint8_t* p = raster::dib_pixel_ptr(dib, x, y);
     p[0] = raster::blue_of(colour);
@@ -389,9 +402,17 @@ void kest_file_canvas::render_straight(const raster::RECT& target, raster::packe
         const std::int64_t right = std::min<std::int64_t>({target.right - pan_x, page_w, buf_w - pan_x});
         const std::int64_t bottom = std::min<std::int64_t>({target.bottom - pan_y, page_h, buf_h - pan_y});
         if (left >= right || top >= bottom) return;
+        const row_walk dst(buffer), src(m_image);
+        const std::int64_t bytes = 3 * (right - left);
+        if (left == 0 && left + pan_x == 0 && bytes == raster::dib_stride(buffer) &&
+            bytes == raster::dib_stride(m_image)) {
+            // Whole unpadded rows on both sides: the rows are one block of memory, copied at once.
+            std::memcpy(dst(bottom - 1 + pan_y), src(bottom - 1),
+                        static_cast<std::size_t>(bytes * (bottom - top)));
+            return;
+        }
         for (std::int64_t y = top; y < bottom; ++y)
-            std::memcpy(row_of(buffer, static_cast<int>(y + pan_y)) + 3 * (left + pan_x),
-                        row_of(m_image, static_cast<int>(y)) + 3 * left,
+            std::memcpy(dst(y + pan_y) + 3 * (left + pan_x), src(y) + 3 * left,
                         static_cast<std::size_t>(3 * (right - left)));
         return;
     }
@@ -409,11 +430,12 @@ void kest_file_canvas::render_straight(const raster::RECT& target, raster::packe
         const bool inside = left >= 0 && top >= 0 && left + a * (cols - 1) < page_w &&
                             top + a * (rows - 1) < page_h && dst_x >= 0 && dst_y >= 0 &&
                             dst_x + cols <= buf_w && dst_y + rows <= buf_h;
+        const row_walk dst_rows(buffer), src_rows(m_image);
         for (std::int64_t i = 0; i < rows; ++i) {
             const std::int64_t sy = top + a * i, dy = dst_y + i;
             if (!inside && (sy < 0 || sy >= page_h || dy < 0 || dy >= buf_h)) continue;
-            const std::uint8_t* src = row_of(m_image, static_cast<int>(sy));
-            std::uint8_t* dst = row_of(buffer, static_cast<int>(dy));
+            const std::uint8_t* src = src_rows(sy);
+            std::uint8_t* dst = dst_rows(dy);
             for (std::int64_t j = 0; j < cols; ++j) {
                 const std::int64_t sx = left + a * j, dx = dst_x + j;
                 if (!inside && (sx < 0 || sx >= page_w || dx < 0 || dx >= buf_w)) continue;
@@ -437,11 +459,12 @@ void kest_file_canvas::render_straight(const raster::RECT& target, raster::packe
     if (inside) {
         // Each source row is widened once into its first target row; the other z - 1 rows copy it.
         const std::size_t row_bytes = static_cast<std::size_t>(3 * z * cols);
+        const row_walk dst_rows(buffer), src_rows(m_image);
         for (std::int64_t i = 0; i < rows; ++i) {
             const std::int64_t sy = page_top + i;
-            const std::uint8_t* src = row_of(m_image, static_cast<int>(sy)) + 3 * page_left;
+            const std::uint8_t* src = src_rows(sy) + 3 * page_left;
             const std::int64_t dy = z * (sy + pan_y);
-            std::uint8_t* first = row_of(buffer, static_cast<int>(dy)) + 3 * z * (page_left + pan_x);
+            std::uint8_t* first = dst_rows(dy) + 3 * z * (page_left + pan_x);
             std::uint8_t* d = first;
             for (std::int64_t j = 0; j < cols; ++j, src += 3)
                 for (std::int64_t m = 0; m < z; ++m, d += 3) {
@@ -450,8 +473,7 @@ void kest_file_canvas::render_straight(const raster::RECT& target, raster::packe
                     d[2] = src[2];
                 }
             for (std::int64_t k = 1; k < z; ++k)
-                std::memcpy(row_of(buffer, static_cast<int>(dy + k)) + 3 * z * (page_left + pan_x), first,
-                            row_bytes);
+                std::memcpy(dst_rows(dy + k) + 3 * z * (page_left + pan_x), first, row_bytes);
         }
         return;
     }
@@ -519,18 +541,17 @@ void kest_file_canvas::draw_border(const raster::RECT& target, raster::packed_di
         // bottom + 1: two pixels clear of the page on every side.
         const std::int64_t l = std::int64_t(s.left) - 2, t = std::int64_t(s.top) - 2;
         const std::int64_t r = std::int64_t(s.right) + 1, b = std::int64_t(s.bottom) + 1;
+        // Only the lines that cross the target are walked.
         const std::int64_t x0 = std::max<std::int64_t>(l, target.left),
                            x1 = std::min<std::int64_t>(r, target.right - 1);
-        for (std::int64_t x = x0; x <= x1; ++x) {
-            plot(x, t);
-            plot(x, b);
-        }
+        for (const std::int64_t y : {t, b})
+            if (y >= target.top && y < target.bottom)
+                for (std::int64_t x = x0; x <= x1; ++x) plot(x, y);
         const std::int64_t y0 = std::max<std::int64_t>(t, target.top),
                            y1 = std::min<std::int64_t>(b, target.bottom - 1);
-        for (std::int64_t y = y0; y <= y1; ++y) {
-            plot(l, y);
-            plot(r, y);
-        }
+        for (const std::int64_t x : {l, r})
+            if (x >= target.left && x < target.right)
+                for (std::int64_t y = y0; y <= y1; ++y) plot(x, y);
         return;
     }
     const int xs[4] = {-1, m_page_width, m_page_width, -1};

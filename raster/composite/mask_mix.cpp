@@ -139,6 +139,55 @@ __attribute__((target("ssse3"))) void colour_ssse3(const colour_mix& mix, std::u
     }
     colour_mix_row(mix, d + 3 * j, cells + j, n - j, mix_path::scalar);
 }
+
+// The same in 16 lanes at once: each 16-byte third of a block is widened whole.
+__attribute__((target("avx2"))) inline __m256i fit16(__m256i v, __m256i mul, __m256i add_lo, __m256i add_hi) {
+    const __m256i flip = _mm256_set1_epi16(short(0x8000));
+    const __m256i lo = _mm256_mullo_epi16(v, mul);
+    const __m256i sum = _mm256_add_epi16(lo, add_lo);
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, flip), _mm256_xor_si256(sum, flip));
+    return _mm256_sub_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(v, mul), add_hi), carry);
+}
+
+__attribute__((target("avx2"))) void colour_avx2(const colour_mix& mix, std::uint8_t* d,
+                                                 const std::uint32_t* cells, int n) {
+    alignas(32) std::uint16_t mul[48], add_lo[48], add_hi[48];
+    for (int i = 0; i < 48; ++i) {
+        mul[i] = std::uint16_t(mix.mul[i % 3]);
+        add_lo[i] = std::uint16_t(mix.add[i % 3] & 0xFFFF);
+        add_hi[i] = std::uint16_t(mix.add[i % 3] >> 16);
+    }
+    __m256i kmul[3], klo[3], khi[3];
+    for (int k = 0; k < 3; ++k) {
+        kmul[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mul + 16 * k));
+        klo[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(add_lo + 16 * k));
+        khi[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(add_hi + 16 * k));
+    }
+    const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                               _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    const __m128i zero = _mm_setzero_si128();
+    int j = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m128i* c = reinterpret_cast<const __m128i*>(cells + j);
+        const __m128i z01 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c), zero),
+                                            _mm_cmpeq_epi32(_mm_loadu_si128(c + 1), zero));
+        const __m128i z23 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c + 2), zero),
+                                            _mm_cmpeq_epi32(_mm_loadu_si128(c + 3), zero));
+        const __m128i empty = _mm_packs_epi16(z01, z23);  // 0xFF where the cell is 0
+        const int bits = _mm_movemask_epi8(empty);
+        if (bits == 0xFFFF) continue;
+        for (int k = 0; k < 3; ++k) {
+            __m128i* p = reinterpret_cast<__m128i*>(d + 3 * j + 16 * k);
+            const __m128i old = _mm_loadu_si128(p);
+            const __m256i r = fit16(_mm256_cvtepu8_epi16(old), kmul[k], klo[k], khi[k]);
+            const __m128i mixed = _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+            _mm_storeu_si128(
+                p, bits == 0 ? mixed : _mm_blendv_epi8(mixed, old, _mm_shuffle_epi8(empty, spread[k])));
+        }
+    }
+    colour_mix_row(mix, d + 3 * j, cells + j, n - j, mix_path::scalar);
+}
 #endif
 
 }  // namespace
@@ -173,8 +222,12 @@ void colour_mix_fit(colour_mix& mix, double slope) {
 void colour_mix_row(const colour_mix& mix, std::uint8_t* dst, const std::uint32_t* cells, int n,
                     mix_path path) {
 #ifdef QB_MIX_X86
-    if (path == mix_path::ssse3 && mix.linear && mix_path_available(path)) {
-        colour_ssse3(mix, dst, cells, n);
+    if (mix.linear && path != mix_path::scalar && mix_path_available(path)) {
+        if (path == mix_path::avx2) {
+            colour_avx2(mix, dst, cells, n);
+        } else {
+            colour_ssse3(mix, dst, cells, n);
+        }
         return;
     }
 #endif
@@ -191,18 +244,20 @@ void colour_mix_row(const colour_mix& mix, std::uint8_t* dst, const std::uint32_
 bool mix_path_available(mix_path path) {
 #ifdef QB_MIX_X86
     if (path == mix_path::ssse3) return __builtin_cpu_supports("ssse3");
+    if (path == mix_path::avx2) return __builtin_cpu_supports("avx2");
 #endif
     return path == mix_path::scalar;
 }
 
 mix_path mix_best_path() {
+    if (mix_path_available(mix_path::avx2)) return mix_path::avx2;
     return mix_path_available(mix_path::ssse3) ? mix_path::ssse3 : mix_path::scalar;
 }
 
 void mask_mix_row(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask, float opacity,
                   const std::uint8_t colour[3], int n, mix_path path) {
 #ifdef QB_MIX_X86
-    if (path == mix_path::ssse3 && mix_path_available(path)) {
+    if (path != mix_path::scalar && mix_path_available(path)) {
         ssse3(dst, src, mask, opacity, colour, n);
         return;
     }

@@ -7,7 +7,8 @@
 
 namespace raster {
 
-enum class mix_path { scalar, ssse3 };
+// The mask rows have no AVX2 form of their own: given avx2 they take the SSSE3 one.
+enum class mix_path { scalar, ssse3, avx2 };
 
 bool mix_path_available(mix_path path);
 mix_path mix_best_path();

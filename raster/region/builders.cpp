@@ -5,6 +5,7 @@
 
 #include "raster/draw/draw.h"
 #include "raster/draw/geometry.h"
+#include "raster/region/circle_rim.h"
 #include "raster/region/region.h"
 
 namespace raster {
@@ -202,45 +203,146 @@ rgn_region* rgn_ellipse_aa(int cx, int cy, int rx, int ry) {
     ry = std::max(ry, 1);
     if (rx == ry) return rgn_circle(cx, cy, rx);
     if (rx > DIB_MAX_SIDE_PX || ry > DIB_MAX_SIDE_PX) return nullptr;
-    rgn_region* region = rgn_alloc(2 * rx + 1, 2 * ry + 1, cx - rx, cy - ry);
+    // The ellipse is the circle of radius g resampled cell by cell. The circle's grid is never built:
+    // each of its rows is its inside span (as rgn_circle fills it) plus the rim cells around it, so only
+    // those are carried over. Its size limit still holds, as when the grid was made.
+    const int g = std::max(rx, ry), side = 2 * g + 1;
+    if (std::int64_t(side) * side > RGN_MAX_CELLS) return nullptr;
+    rgn_region* region = rgn_alloc_unset(2 * rx + 1, 2 * ry + 1, cx - rx, cy - ry);
     if (region == nullptr) return nullptr;
-    const int g = std::max(rx, ry);
-    rgn_region* circle = rgn_circle(0, 0, g);
-    if (circle == nullptr) {
-        rgn_free(region);
-        return nullptr;
-    }
     const float fx = float(rx) / float(g), fy = float(ry) / float(g);
-    std::vector<int> col(std::size_t(circle->width)), row(std::size_t(circle->height));
-    for (int i = 0; i < circle->width; ++i) col[std::size_t(i)] = geo_round(float(rx) + fx * float(i - g));
-    for (int j = 0; j < circle->height; ++j) row[std::size_t(j)] = geo_round(float(ry) + fy * float(j - g));
-    auto map_x = [&](int i) { return col[std::size_t(i)]; };
-    auto map_y = [&](int j) { return row[std::size_t(j)]; };
-    // Several circle cells land on one ellipse cell along the shorter axis; empty ones are not copied,
-    // so that a later empty cell cannot punch a hole into the rim or the interior.
-    // Columns that fall outside the box (none do unless the rounding misbehaves) are left out once here.
-    std::vector<int> from_col;
-    for (int i = 0; i < circle->width; ++i) {
-        if (col[std::size_t(i)] >= 0 && col[std::size_t(i)] < region->width) from_col.push_back(i);
+    std::vector<int> col(static_cast<std::size_t>(side)), row(static_cast<std::size_t>(side));
+    for (int i = 0; i < side; ++i) col[std::size_t(i)] = geo_round(float(rx) + fx * float(i - g));
+    for (int j = 0; j < side; ++j) row[std::size_t(j)] = geo_round(float(ry) + fy * float(j - g));
+    // The mapping only grows, so the circle columns landing inside the box are one run [lo, hi]; it
+    // steps by at most one (no target column skipped) unless the rounding misbehaves.
+    int lo = 0, hi = side - 1;
+    while (lo < side && col[std::size_t(lo)] < 0) ++lo;
+    while (hi >= 0 && col[std::size_t(hi)] >= region->width) --hi;
+    bool dense = true;
+    for (int i = lo; i < hi; ++i) dense = dense && col[std::size_t(i) + 1] - col[std::size_t(i)] <= 1;
+
+    // The rim in writing order, in circle box coordinates, then grouped by row in the same order.
+    std::vector<rgn_cell_entry> rim;
+    rim.reserve(std::size_t(side) * 8);
+    rgn_circle_rim(g, [&](int ox, int oy, rgn_cell_word w) {
+        if (ox >= -g && ox <= g && oy >= -g && oy <= g) rim.push_back({ox + g, oy + g, w});
+    });
+    std::vector<int> first(std::size_t(side) + 1, 0);
+    for (const rgn_cell_entry& e : rim) ++first[std::size_t(e.y) + 1];
+    for (int j = 0; j < side; ++j) first[std::size_t(j) + 1] += first[std::size_t(j)];
+    std::vector<rgn_cell_entry> by_row(rim.size());
+    {
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (const rgn_cell_entry& e : rim) by_row[std::size_t(next[std::size_t(e.y)]++)] = e;
     }
-    for (int j = 0; j < circle->height; ++j) {
-        const int ty = map_y(j);
-        if (ty < 0 || ty >= region->height) continue;
-        const rgn_cell_word* src = circle->cells + std::size_t(j) * std::size_t(circle->width);
-        rgn_cell_word* dst = region->cells + std::size_t(ty) * std::size_t(region->width);
-        for (const int i : from_col) {
-            const rgn_cell_word w = src[i];
-            if (w != 0) dst[col[std::size_t(i)]] = w;
+
+    // Several circle rows land on one ellipse row, and along x several columns on one cell: copying
+    // each circle row's non-empty cells left to right, rows top to bottom, lets the last one win. Each
+    // ellipse row is written once: outside the union of its circle rows' spans it starts empty, and a
+    // span is filled only where no later span of the same row covers it again.
+    const std::size_t width = std::size_t(region->width);
+    if (!dense) std::fill(region->cells, region->cells + width * std::size_t(region->height), RGN_OUTSIDE);
+    std::vector<bool> written(std::size_t(region->height), false);
+    std::vector<rgn_cell_word> last(static_cast<std::size_t>(side));
+    std::vector<int> xs;
+    struct Span {
+        int a, b;    // circle columns of the inside span
+        int t0, t1;  // its target cells (dense mapping)
+        int u0, u1;  // the union of the later spans of the same ellipse row, empty when u0 > u1
+    };
+    std::vector<Span> spans;
+    for (int j0 = 0; j0 < side;) {
+        const int ty = row[std::size_t(j0)];
+        int j1 = j0;
+        while (j1 + 1 < side && row[std::size_t(j1) + 1] == ty) ++j1;
+        const int rows = j1 - j0 + 1;
+        if (ty < 0 || ty >= region->height) {
+            j0 = j1 + 1;
+            continue;
         }
+        spans.resize(std::size_t(rows));
+        for (int n = 0; n < rows; ++n) {
+            const int i = j0 + n - g;
+            const float e = std::sqrt(float(g) * float(g) - float(i) * float(i));
+            Span& sp = spans[std::size_t(n)];
+            sp.a = std::max(g + geo_round(-e), 0);
+            sp.b = std::min(g + geo_round(e), side - 1);
+            const int s0 = std::max(sp.a, lo), s1 = std::min(sp.b, hi);
+            sp.t0 = s0 <= s1 ? col[std::size_t(s0)] : 1;
+            sp.t1 = s0 <= s1 ? col[std::size_t(s1)] : 0;
+        }
+        int u0 = 1, u1 = 0;
+        for (int n = rows - 1; n >= 0; --n) {
+            Span& sp = spans[std::size_t(n)];
+            sp.u0 = u0;
+            sp.u1 = u1;
+            if (sp.t0 <= sp.t1) {
+                u0 = u0 <= u1 ? std::min(u0, sp.t0) : sp.t0;
+                u1 = u0 <= u1 && u1 >= sp.t1 ? u1 : sp.t1;
+            }
+        }
+        rgn_cell_word* dst = region->cells + std::size_t(ty) * width;
+        if (dense) {
+            // Every cell of [u0, u1] gets a span's fill below; the rest starts empty.
+            if (u0 <= u1) {
+                std::fill(dst, dst + u0, RGN_OUTSIDE);
+                std::fill(dst + u1 + 1, dst + width, RGN_OUTSIDE);
+            } else {
+                std::fill(dst, dst + width, RGN_OUTSIDE);
+            }
+        }
+        written[std::size_t(ty)] = true;
+        for (int n = 0; n < rows; ++n) {
+            const int j = j0 + n;
+            const Span& sp = spans[std::size_t(n)];
+            xs.clear();
+            for (int k = first[std::size_t(j)]; k < first[std::size_t(j) + 1]; ++k) {
+                const rgn_cell_entry& c = by_row[std::size_t(k)];
+                last[std::size_t(c.x)] = c.word;                  // the later write of a cell stays
+                if (c.x < sp.a || c.x > sp.b) xs.push_back(c.x);  // the span covers the rest
+            }
+            std::sort(xs.begin(), xs.end());
+            xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+            auto copy = [&](int x) {
+                const rgn_cell_word w = last[std::size_t(x)];
+                if (x >= lo && x <= hi && w != 0) dst[col[std::size_t(x)]] = w;
+            };
+            std::size_t k = 0;
+            for (; k < xs.size() && xs[k] < sp.a; ++k) copy(xs[k]);
+            if (dense) {
+                auto fill = [&](int from, int to) {
+                    if (from <= to) std::fill(dst + from, dst + to + 1, RGN_INSIDE);
+                };
+                if (sp.u0 > sp.u1) {
+                    fill(sp.t0, sp.t1);
+                } else {
+                    fill(sp.t0, std::min(sp.t1, sp.u0 - 1));
+                    fill(std::max(sp.t0, sp.u1 + 1), sp.t1);
+                }
+            } else {
+                for (int x = std::max(sp.a, lo); x <= std::min(sp.b, hi); ++x)
+                    dst[col[std::size_t(x)]] = RGN_INSIDE;
+            }
+            for (; k < xs.size(); ++k) copy(xs[k]);
+        }
+        j0 = j1 + 1;
     }
+    for (int y = 0; y < region->height; ++y) {
+        if (!written[std::size_t(y)])
+            std::fill(region->cells + std::size_t(y) * width, region->cells + std::size_t(y + 1) * width,
+                      RGN_OUTSIDE);
+    }
+
+    // The rim cells in the order the circle listed them: each write, less repeats of the one before.
     rgn_border_cal collector;
     collector.reset(region);
-    for (int n = 0; n < circle->cell_count; ++n) {
-        const rgn_cell_entry& e = circle->cell_list[n];
-        collector.add_box(map_x(e.x), map_y(e.y), e.word);
+    for (std::size_t n = 0; n < rim.size(); ++n) {
+        const rgn_cell_entry& e = rim[n];
+        if (n > 0 && rim[n - 1].x == e.x && rim[n - 1].y == e.y) continue;
+        collector.add_box(col[std::size_t(e.x)], row[std::size_t(e.y)], e.word);
     }
     collector.commit();
-    rgn_free(circle);
     set_shape(region, RGN_KIND_ELLIPSE, cx, cy, rx, ry, 0, 0, 0);
     return region;
 }

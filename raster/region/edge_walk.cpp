@@ -4,6 +4,7 @@
 
 #include "raster/draw/line_walk.h"
 #include "raster/draw/trace.h"
+#include "raster/region/circle_rim.h"
 #include "raster/region/region.h"
 
 namespace raster {
@@ -13,9 +14,6 @@ namespace {
 int sign(int v) {
     return (v > 0) - (v < 0);
 }
-
-// The x = 0 rings of the circle walk, stored as alpha byte 50.
-constexpr float RING_COVERAGE = 0.19999999f;
 
 }  // namespace
 
@@ -73,13 +71,8 @@ void rgn_sector_plot4(int start, rgn_region* region, int cx, int cy, int sweep, 
 
 void rgn_circle_edge(rgn_region* region, int cx, int cy, int r, rgn_border_cal* collector) {
     if (region == nullptr || r <= 0) return;
-    const float g = 1.0f / (2.0f * float(r) * 1.4142f);
-    auto plot8 = [&](int px, int py, float c) { rgn_circle_plot8(region, cx, cy, px, py, c, collector); };
-    auto plot4 = [&](int px, int py, float c) { rgn_circle_plot4(region, cx, cy, px, py, c, collector); };
-    plot8(0, r, 1.0f);
-    plot8(0, r + 1, RING_COVERAGE);
-    plot8(0, r - 1, RING_COVERAGE);
-    circle_close(circle_walk(r, g, plot8), plot4, plot8);
+    rgn_circle_rim(
+        r, [&](int ox, int oy, rgn_cell_word w) { rgn_put_cell(region, cx + ox, cy + oy, w, collector); });
 }
 
 void rgn_sector_edge(rgn_region* region, int cx, int cy, int r, int start, int sweep,
@@ -93,8 +86,8 @@ void rgn_sector_edge(rgn_region* region, int cx, int cy, int r, int start, int s
         rgn_sector_plot4(start, region, cx, cy, sweep, px, py, c, collector);
     };
     plot8(0, r, 1.0f);
-    plot8(0, r + 1, RING_COVERAGE);
-    plot8(0, r - 1, RING_COVERAGE);
+    plot8(0, r + 1, RGN_RING_COVERAGE);
+    plot8(0, r - 1, RGN_RING_COVERAGE);
     const CircleClosing c = circle_walk(r, g, plot8);
     if (c.x1 == c.y1) {
         plot4(c.x1, c.y1, c.mid);

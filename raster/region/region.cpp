@@ -1,5 +1,7 @@
 #include "raster/region/region.h"
 
+#include "raster/dib/dib_layout.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -63,16 +65,19 @@ void rgn_border_cal::commit() {
 
 // ---- Record ------------------------------------------------------------------------------
 
-rgn_cell_word* rgn_alloc_cells(int width, int height) {
+namespace {
+
+rgn_cell_word* alloc_cells(int width, int height, bool cleared) {
     if (width <= 0 || height <= 0) return nullptr;
     // 64-bit: boxes come from caller points and can be far larger than any canvas.
     const std::int64_t cells = std::int64_t(width) * height;
     if (cells > RGN_MAX_CELLS) return nullptr;
-    return static_cast<rgn_cell_word*>(dib_mem_alloc(std::size_t(cells) * sizeof(rgn_cell_word)));
+    const std::size_t bytes = std::size_t(cells) * sizeof(rgn_cell_word);
+    return static_cast<rgn_cell_word*>(cleared ? dib_mem_alloc(bytes) : dib_mem_alloc_for_copy(bytes));
 }
 
-rgn_region* rgn_alloc(int width, int height, int x, int y) {
-    rgn_cell_word* cells = rgn_alloc_cells(width, height);
+rgn_region* alloc_region(int width, int height, int x, int y, bool cleared) {
+    rgn_cell_word* cells = alloc_cells(width, height, cleared);
     if (cells == nullptr) return nullptr;
     auto* r = static_cast<rgn_region*>(dib_mem_alloc(sizeof(rgn_region)));
     if (r == nullptr) {
@@ -85,6 +90,20 @@ rgn_region* rgn_alloc(int width, int height, int x, int y) {
     r->height = height;
     r->cells = cells;
     return r;
+}
+
+}  // namespace
+
+rgn_cell_word* rgn_alloc_cells(int width, int height) {
+    return alloc_cells(width, height, true);
+}
+
+rgn_region* rgn_alloc(int width, int height, int x, int y) {
+    return alloc_region(width, height, x, y, true);
+}
+
+rgn_region* rgn_alloc_unset(int width, int height, int x, int y) {
+    return alloc_region(width, height, x, y, false);
 }
 
 void rgn_free(rgn_region* r) {

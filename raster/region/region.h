@@ -86,6 +86,8 @@ constexpr std::int64_t RGN_MAX_CELLS = std::int64_t(64) << 20;
 
 // ---- Record and queries ---------------------------------------------------------------------
 [[nodiscard]] rgn_region* rgn_alloc(int width, int height, int x, int y);
+// The same with the cells left unset, for a builder that writes every one.
+[[nodiscard]] rgn_region* rgn_alloc_unset(int width, int height, int x, int y);
 void rgn_free(rgn_region* region);
 [[nodiscard]] rgn_cell_word* rgn_alloc_cells(int width, int height);
 int rgn_box_rect(const rgn_region* region, RECT* rect);

@@ -143,11 +143,15 @@ TEST(CompositePixels, VectorRowsMatchTheScalarRows) {
                 for (int kind = 0; kind < 4; ++kind) {
                     const std::uint8_t* s = kind % 2 ? nullptr : src.data();
                     const std::uint8_t* m = kind < 2 ? mask.data() : nullptr;
-                    std::vector<std::uint8_t> want = dst, got = dst;
+                    std::vector<std::uint8_t> want = dst;
                     mask_mix_row(want.data(), s, m, opacity, colour, n, mix_path::scalar);
-                    mask_mix_row(got.data(), s, m, opacity, colour, n, mix_path::ssse3);
-                    ASSERT_EQ(got, want)
-                        << "round " << round << " n " << n << " opacity " << opacity << " kind " << kind;
+                    for (mix_path path : {mix_path::ssse3, mix_path::avx2}) {
+                        if (!mix_path_available(path)) continue;
+                        std::vector<std::uint8_t> got = dst;
+                        mask_mix_row(got.data(), s, m, opacity, colour, n, path);
+                        ASSERT_EQ(got, want) << "round " << round << " n " << n << " opacity " << opacity
+                                             << " kind " << kind << " path " << int(path);
+                    }
                 }
     }
 }
@@ -178,12 +182,17 @@ TEST(CompositePixels, FixedPointColourMixMatchesTheTables) {
             for (std::size_t i = 0; i < cells.size(); ++i)
                 cells[i] = (i * 7 + std::size_t(opacity * 100)) % 5 ? 1 : 0;
             for (std::size_t i = 40; i < 80; ++i) cells[i] = 0;
+            for (std::size_t i = 200; i < 240; ++i) cells[i] = RGN_INSIDE;
             for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint8_t(i * 89 + 3);
             for (int n : {0, 5, 16, 17, 47, 48, 300}) {
-                std::vector<std::uint8_t> want = row, got = row;
+                std::vector<std::uint8_t> want = row;
                 colour_mix_row(mix, want.data(), cells.data(), n, mix_path::scalar);
-                colour_mix_row(mix, got.data(), cells.data(), n, mix_path::ssse3);
-                ASSERT_EQ(got, want) << opacity << " " << n;
+                for (mix_path path : {mix_path::ssse3, mix_path::avx2}) {
+                    if (!mix_path_available(path)) continue;
+                    std::vector<std::uint8_t> got = row;
+                    colour_mix_row(mix, got.data(), cells.data(), n, path);
+                    ASSERT_EQ(got, want) << opacity << " " << n << " path " << int(path);
+                }
             }
         }
     // Most opacities have an exact form; the tables stay the rule where none is found.

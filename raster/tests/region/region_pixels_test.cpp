@@ -3,10 +3,13 @@
 // rim on top. The shapes include ones cut by the destination's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "raster/composite/composite.h"
+#include "raster/draw/geometry.h"
 #include "raster/region/region.h"
 #include "raster/tests/pixel_hash.h"
 
@@ -72,6 +75,65 @@ TEST(RegionPixels, EllipsesKeepTheirPixels) {
         const Hashes got = paint(rgn_ellipse(c.cx, c.cy, c.rx, c.ry), c.opacity);
         EXPECT_EQ(got, c.expected) << "{" << std::dec << c.cx << ", " << c.cy << ", " << c.rx << ", " << c.ry
                                    << ", " << c.opacity << "f, " << got << "},";
+    }
+}
+
+// The soft ellipse by its definition: the whole circle of radius max(rx, ry) built, then every
+// non-empty cell copied to its scaled position in row order, and its cell list mapped the same way.
+rgn_region* ellipse_from_circle(int cx, int cy, int rx, int ry) {
+    const int g = std::max(rx, ry);
+    rgn_region* region = rgn_alloc(2 * rx + 1, 2 * ry + 1, cx - rx, cy - ry);
+    rgn_region* circle = rgn_circle(0, 0, g);
+    const float fx = float(rx) / float(g), fy = float(ry) / float(g);
+    auto map_x = [&](int i) { return geo_round(float(rx) + fx * float(i - g)); };
+    auto map_y = [&](int j) { return geo_round(float(ry) + fy * float(j - g)); };
+    for (int j = 0; j < circle->height; ++j) {
+        const int ty = map_y(j);
+        if (ty < 0 || ty >= region->height) continue;
+        for (int i = 0; i < circle->width; ++i) {
+            const int tx = map_x(i);
+            const rgn_cell_word w =
+                circle->cells[std::size_t(j) * std::size_t(circle->width) + std::size_t(i)];
+            if (tx >= 0 && tx < region->width && w != 0)
+                region->cells[std::size_t(ty) * std::size_t(region->width) + std::size_t(tx)] = w;
+        }
+    }
+    rgn_border_cal collector;
+    collector.reset(region);
+    for (int n = 0; n < circle->cell_count; ++n)
+        collector.add_box(map_x(circle->cell_list[n].x), map_y(circle->cell_list[n].y),
+                          circle->cell_list[n].word);
+    collector.commit();
+    rgn_free(circle);
+    return region;
+}
+
+TEST(RegionPixels, SoftEllipseIsTheCircleResampled) {
+    for (int rx = 1; rx <= 70; rx += 3) {
+        for (int ry = 1; ry <= 70; ry += 2) {
+            if (rx == ry) continue;
+            rgn_region* got = rgn_ellipse_aa(rx - 5, 13, rx, ry);
+            rgn_region* want = ellipse_from_circle(rx - 5, 13, rx, ry);
+            ASSERT_NE(got, nullptr);
+            testing::pixel_hash a, b;
+            a.add_region(got);
+            b.add_region(want);
+            EXPECT_EQ(a.value(), b.value()) << rx << " x " << ry;
+            EXPECT_EQ(got->cell_count, want->cell_count) << rx << " x " << ry;
+            rgn_free(got);
+            rgn_free(want);
+        }
+    }
+    // Large radii, where the scaled columns come closest to skipping one.
+    for (const auto& [rx, ry] : {std::pair{1000, 999}, std::pair{999, 1000}, std::pair{777, 1201}}) {
+        rgn_region* got = rgn_ellipse_aa(0, 0, rx, ry);
+        rgn_region* want = ellipse_from_circle(0, 0, rx, ry);
+        testing::pixel_hash a, b;
+        a.add_region(got);
+        b.add_region(want);
+        EXPECT_EQ(a.value(), b.value()) << rx << " x " << ry;
+        rgn_free(got);
+        rgn_free(want);
     }
 }
 
