@@ -219,6 +219,7 @@ bool CMainDlg::UpdateTrayIcon(const std::filesystem::path& icon, unsigned flags,
     TrayUpdate update;
     update.icon = icon;
     update.flags = flags;
+    m_tray_icon = icon;
     if (tip) update.tip = cut_units(*tip, TRAY_TIP_UNITS);
     if (flags & TRAY_BALLOON) {
         update.balloon = cut_units(balloon, TRAY_BALLOON_UNITS);
@@ -282,6 +283,12 @@ bool CMainDlg::ShowWarningBalloon(int code) {
     }
     return UpdateTrayIcon(resource("TrayDeviceWarning.ico"), TRAY_ICON | TRAY_BALLOON, nullptr, text,
                           BalloonKind::Warning);
+}
+
+bool CMainDlg::ShowNoticeBalloon(std::string_view key) {
+    const std::filesystem::path icon = m_tray_icon.empty() ? resource("TrayDeviceDisable.ico") : m_tray_icon;
+    return UpdateTrayIcon(icon, TRAY_ICON | TRAY_BALLOON, nullptr, string_text(key),
+                          BalloonKind::Information);
 }
 
 TrayMenu CMainDlg::BuildTrayMenu() const {
@@ -358,12 +365,15 @@ void CMainDlg::OnScreenKeyboard() {
     }
     if (words.empty()) {
         platform::debug_output("touchhost: no on-screen keyboard program found");
+        (void)ShowNoticeBalloon("IDS_NOKEYBOARD");
         return;
     }
     const std::string program = words.front();
     words.erase(words.begin());
-    if (!m_ports.processes.start_program(program, words))
+    if (!m_ports.processes.start_program(program, words)) {
         platform::debug_output("touchhost: the on-screen keyboard did not start: " + program);
+        (void)ShowNoticeBalloon("IDS_NOKEYBOARD");
+    }
 }
 
 void CMainDlg::OnToggleAssistant() {
@@ -391,6 +401,7 @@ void CMainDlg::OnHelp() {
     // The name comes from the settings file: only a plain document in the program folder is opened.
     if (!help_document_allowed(m_folder, m_settings.helpdoc)) {
         platform::debug_output("touchhost: help document refused: " + m_settings.helpdoc);
+        (void)ShowNoticeBalloon("IDS_NOHELP");
         return;
     }
     if (!m_ports.processes.open_document(m_folder / m_settings.helpdoc))

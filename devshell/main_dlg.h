@@ -74,6 +74,8 @@ public:
     bool ReportDeviceFailure();
     bool ShowInfoBalloon(int code);
     bool ShowWarningBalloon(int code);
+    // An information balloon with the text of a String key, over the icon the tray shows now.
+    bool ShowNoticeBalloon(std::string_view key);
     // As above, arming the retry timer (6 or 7) when the tray did not take the tip.
     void ShowReadyTipOrRetry();
     void ReportDeviceFailureOrRetry();
@@ -115,6 +117,7 @@ private:
     LanguageTable m_languages;
     LangLookup m_lang;
     bool m_ended = false;
+    std::filesystem::path m_tray_icon;  // the icon last shown; a notice keeps it
 };
 
 }  // namespace devshell

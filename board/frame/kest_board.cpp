@@ -140,6 +140,14 @@ int kest_board::dblclk(tool_window* w, int x, int y) {
     return tool ? tool->dispatch_double_click(w, x, y) : 0;
 }
 
+int kest_board::hint(int x, int y, app_hint& out) {
+    kest_fun_class* p = input_panel();
+    if (!p) return 0;
+    if (p->board_hint(x, y, out)) return 1;
+    kest_enum_class* tool = p->current_tool();
+    return tool ? tool->dispatch_hint_at(x, y, out) : 0;
+}
+
 int kest_board::key_down(tool_window* w, std::uint32_t key) {
     kest_fun_class* p = input_panel();
     if (!p) return 0;

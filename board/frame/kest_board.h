@@ -42,6 +42,8 @@ public:
     int move(tool_window* w, int x, int y);
     int up(tool_window* w, int x, int y);
     int dblclk(tool_window* w, int x, int y);
+    // The hint over the board: the panel's, else its tool's (the spotlight's and curtain's buttons).
+    int hint(int x, int y, app_hint& out);
     int key_down(tool_window* w, std::uint32_t key);
     int key_up(tool_window* w, std::uint32_t key);
     int timer(tool_window* w, std::uint32_t id);

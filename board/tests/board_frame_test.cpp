@@ -58,6 +58,11 @@ public:
         g_log.push_back(name + ".notify(" + std::to_string(keys) + ")");
         return 0;
     }
+    int hint_at(int, int, app_hint& out) override {
+        g_log.push_back(name + ".hint");
+        std::snprintf(out.text, sizeof out.text, "%s_but0", name.c_str());
+        return result;
+    }
     void paint_overlay(raster::packed_dib*, const raster::RECT&) override {
         g_log.push_back(name + ".overlay");
     }
@@ -138,6 +143,10 @@ public:
     int board_timer(tool_window*, std::uint32_t) override {
         g_log.push_back("panel.timer");
         return 0;
+    }
+    int board_hint(int, int, app_hint&) override {
+        g_log.push_back("panel.hint");
+        return take;
     }
     int notify(tool_window*, std::uint32_t key, std::int32_t) override {
         g_log.push_back("panel.notify(" + std::to_string(key) + ")");
@@ -299,7 +308,7 @@ TEST(ToolInterface, GateTable) {
         EXPECT_EQ(t.dispatch_contact(nullptr, 0, 0, CONTACT_DOWN, 1, 1), c.expected);
         EXPECT_EQ(t.dispatch_key_down(nullptr, 0x20), c.expected);
         EXPECT_EQ(t.dispatch_double_click(nullptr, 1, 1), 0);  // the fake does not take it
-        EXPECT_EQ(t.dispatch_hint_at(1, 1, hint), 0);
+        EXPECT_EQ(t.dispatch_hint_at(1, 1, hint), c.expected);
         t.owner = nullptr;
     }
     app_ui() = app_ui_state{};
@@ -364,6 +373,26 @@ TEST_F(BoardTest, EventsGoToThePanelFirstThenToTheTool) {
     app_ui().board_sub_mode = 0;
     EXPECT_EQ(the_board.down(nullptr, 100, 100), 0);
     EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(BoardTest, HintsOverTheBoardComeFromThePanelThenTheTool) {
+    the_board.switch_panel(1);
+    ASSERT_NE(tool(), nullptr);
+    g_log.clear();
+    app_hint hint;
+    EXPECT_EQ(the_board.hint(100, 100, hint), 1);
+    EXPECT_STREQ(hint.text, "pentouch_but0");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"panel.hint", "pentouch.hint"}));
+    g_log.clear();
+    panel()->take = 1;
+    EXPECT_EQ(the_board.hint(100, 100, hint), 1);
+    EXPECT_EQ(g_log, std::vector<std::string>{"panel.hint"});
+    g_log.clear();
+    panel()->take = 0;
+    app_ui().board_sub_mode = 2;  // during a view operation the tool gives none
+    EXPECT_EQ(the_board.hint(100, 100, hint), 0);
+    EXPECT_EQ(g_log, std::vector<std::string>{"panel.hint"});
+    app_ui().board_sub_mode = 0;
 }
 
 TEST_F(BoardTest, ToolsZeroToThreeCarryOverBetweenPanels) {

@@ -103,10 +103,14 @@ std::vector<engine::MonitorInfo> desktop_monitors() {
 }  // namespace
 
 int CDeviceApp::InitInstance(int& argc, char** argv) {
-    if (parse_command_line({argv + 1, argv + argc}).help) {
+    const CommandLine line = parse_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
+    if (line.help) {
         std::printf("%s\n", USAGE);
         return 0;
     }
+    // A contact script that cannot be played ends the start before anything else happens.
+    std::vector<sim::ReportStep> script;
+    if (line.has_script && !load_script(program_folder(), line.script, script)) return EXIT_BAD_COMMAND_LINE;
     if (!platform::qt::Application::display_reachable()) {
         const char* display = std::getenv("DISPLAY");
         platform::debug_output(std::string("cannot open the X display \"") + (display ? display : "") + "\"");
@@ -114,10 +118,6 @@ int CDeviceApp::InitInstance(int& argc, char** argv) {
     }
     platform::qt::Application app(argc, argv);
     const std::filesystem::path folder = app.program_folder();
-    const CommandLine line = parse_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
-    // A contact script that cannot be played ends the start before anything else happens.
-    std::vector<sim::ReportStep> script;
-    if (line.has_script && !load_script(folder, line.script, script)) return EXIT_BAD_COMMAND_LINE;
 
     // A newer start ends the older copy, which then runs its own exit path (settings, whiteboard) before
     // this copy reads anything.

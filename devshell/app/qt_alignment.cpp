@@ -75,7 +75,7 @@ int QtAlignmentUi::run_window(const std::vector<engine::PixelPoint>& targets, co
     input.right_up = [&dlg] { dlg.OnRButtonUp(); };
     input.escape = [&dlg] { dlg.OnEscape(); };
     platform::qt::AlignWindow on_screen({area.left, area.top, area.right, area.bottom}, pictures, prompt,
-                                        std::move(input));
+                                        std::move(input), m_dialog.lang().text("IDS_ALIGNHINT"));
     window = &on_screen;
 
     m_dialog.window_open = true;

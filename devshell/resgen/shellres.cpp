@@ -1,6 +1,6 @@
-// Placeholder icons and the menu's side strip for the device program: plain shapes in distinct colours
-// at the sizes the program uses (32 x 32 tray icons, 16 x 16 menu icons, a 20 x 190 strip), and the
-// alignment window's and the wizard's pictures.
+// The device program's icons and pictures at the sizes it uses: 32 x 32 tray icons whose states differ
+// in shape, 16 x 16 menu icons from the desktop's icon theme, the menu's 20 x 190 side strip, and the
+// alignment window's and the wizard's pictures. A symbol that is missing or broken fails the build.
 
 #include <cmath>
 #include <cstdint>
@@ -10,63 +10,80 @@
 #include <string>
 #include <vector>
 
+#include "platform/artwork/svg_art.h"
+#include "platform/artwork/symbols.h"
+
 namespace {
 
-struct Rgba {
-    std::uint8_t r, g, b, a;
-};
-
-enum class Shape { Disc, Ring, Square, Triangle, Cross, Tick, Bar };
-
+// Each icon is an SVG symbol: the theme's icon of that name, or one of the drawings below where the
+// picture must say a state at a glance (the tray's states differ in shape, not only in colour).
 struct IconSpec {
     const char* name;
     int size;
-    Shape shape;
-    Rgba colour;
+    const char* symbol;  // icon-theme name, or null for `svg`
+    const char* svg;
 };
+
+#define SVG32 "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+// The preparation stages fill a bar from left to right, one sixth a stage.
+#define STAGE(n)                                                                       \
+    SVG32                                                                              \
+    "<rect x=\"2.5\" y=\"10.5\" width=\"27\" height=\"11\" rx=\"2\" fill=\"#ffffff\" " \
+    "stroke=\"#505860\"/>"                                                             \
+    "<rect x=\"4\" y=\"12\" width=\"" #n "\" height=\"8\" fill=\"#2ea043\"/></svg>"
 
 const IconSpec ICONS[] = {
-    {"Main", 32, Shape::Square, {0x3B, 0x98, 0xD3, 255}},
-    {"TrayDeviceDisable", 32, Shape::Ring, {0x80, 0x80, 0x80, 255}},
-    {"TrayDeviceEnable", 32, Shape::Disc, {0x2E, 0xA0, 0x43, 255}},
-    {"TrayDeviceWarning", 32, Shape::Triangle, {0xF0, 0x9A, 0x1A, 255}},
-    {"TrayData", 32, Shape::Disc, {0x1E, 0x6F, 0xD9, 255}},
-    {"Icon0", 32, Shape::Bar, {0xE8, 0xD0, 0x30, 255}},
-    {"Icon1", 32, Shape::Bar, {0xE0, 0xB8, 0x30, 255}},
-    {"Icon2", 32, Shape::Bar, {0xD8, 0xA0, 0x30, 255}},
-    {"Icon3", 32, Shape::Bar, {0xC0, 0xB0, 0x40, 255}},
-    {"Icon4", 32, Shape::Bar, {0x90, 0xB8, 0x40, 255}},
-    {"Icon5", 32, Shape::Bar, {0x60, 0xB0, 0x40, 255}},
-    {"ICO_ANCHOR", 16, Shape::Cross, {0xC0, 0x30, 0x30, 255}},
-    {"ICO_KEYBOARD", 16, Shape::Square, {0x50, 0x50, 0x60, 255}},
-    {"ICO_PPT", 16, Shape::Square, {0xD0, 0x60, 0x20, 255}},
-    {"ICO_START", 16, Shape::Triangle, {0x2E, 0xA0, 0x43, 255}},
-    {"ICO_HELP", 16, Shape::Ring, {0x1E, 0x6F, 0xD9, 255}},
-    {"ICO_ABOUT", 16, Shape::Disc, {0x3B, 0x98, 0xD3, 255}},
-    {"ICO_QUIT", 16, Shape::Cross, {0x80, 0x20, 0x20, 255}},
-    {"ICO_PPT_START_OK", 16, Shape::Tick, {0x2E, 0xA0, 0x43, 255}},
+    // A screen with a touch on it.
+    {"Main", 32, nullptr,
+     SVG32 "<rect x=\"1\" y=\"1\" width=\"30\" height=\"30\" rx=\"6\" fill=\"#3b98d3\"/>"
+           "<rect x=\"6\" y=\"7\" width=\"20\" height=\"14\" fill=\"#ffffff\"/>"
+           "<path d=\"M12 26h8\" stroke=\"#ffffff\" stroke-width=\"2\"/>"
+           "<circle cx=\"16\" cy=\"14\" r=\"3\" fill=\"#d02020\"/></svg>"},
+    // Not usable: a grey circle struck through.
+    {"TrayDeviceDisable", 32, nullptr,
+     SVG32 "<circle cx=\"16\" cy=\"16\" r=\"12.5\" fill=\"#f0f0f0\" stroke=\"#707070\" stroke-width=\"4\"/>"
+           "<path d=\"M7.5 24.5L24.5 7.5\" stroke=\"#707070\" stroke-width=\"4\"/></svg>"},
+    // Ready: a green disc with a tick.
+    {"TrayDeviceEnable", 32, nullptr,
+     SVG32 "<circle cx=\"16\" cy=\"16\" r=\"14.5\" fill=\"#2ea043\"/>"
+           "<path d=\"M8.5 16.5l5 5L24 10.5\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"4\" "
+           "stroke-linecap=\"round\" stroke-linejoin=\"round\"/></svg>"},
+    // Warning: an amber triangle with an exclamation mark.
+    {"TrayDeviceWarning", 32, nullptr,
+     SVG32 "<path d=\"M16 2L31 29H1z\" fill=\"#f09a1a\" stroke=\"#a05a00\" stroke-width=\"1.5\" "
+           "stroke-linejoin=\"round\"/><path d=\"M16 10v10\" stroke=\"#202020\" stroke-width=\"3.5\"/>"
+           "<circle cx=\"16\" cy=\"24.5\" r=\"2\" fill=\"#202020\"/></svg>"},
+    // A finger is down: a blue dot with the rings of a touch.
+    {"TrayData", 32, nullptr,
+     SVG32 "<circle cx=\"16\" cy=\"16\" r=\"5\" fill=\"#1e6fd9\"/>"
+           "<circle cx=\"16\" cy=\"16\" r=\"9.5\" fill=\"none\" stroke=\"#1e6fd9\" stroke-width=\"2.5\"/>"
+           "<circle cx=\"16\" cy=\"16\" r=\"14\" fill=\"none\" stroke=\"#1e6fd9\" stroke-width=\"1.5\" "
+           "opacity=\"0.6\"/></svg>"},
+    {"Icon0", 32, nullptr, STAGE(4)},
+    {"Icon1", 32, nullptr, STAGE(8)},
+    {"Icon2", 32, nullptr, STAGE(12)},
+    {"Icon3", 32, nullptr, STAGE(16)},
+    {"Icon4", 32, nullptr, STAGE(20)},
+    {"Icon5", 32, nullptr, STAGE(24)},
+    // The tray menu's items.
+    {"ICO_ANCHOR", 16, "crosshairs", nullptr},
+    {"ICO_KEYBOARD", 16, "input-keyboard", nullptr},
+    {"ICO_PPT", 16, "view-presentation", nullptr},
+    {"ICO_START", 16, "media-playback-start", nullptr},
+    {"ICO_HELP", 16, "help-contents", nullptr},
+    {"ICO_ABOUT", 16, "help-about", nullptr},
+    {"ICO_QUIT", 16, "application-exit", nullptr},
+    {"ICO_PPT_START_OK", 16, "dialog-ok", nullptr},
 };
+#undef STAGE
 
-bool inside(Shape shape, int size, int x, int y, int stage) {
-    const double c = (size - 1) / 2.0, r = size / 2.0 - 1;
-    const double dx = x - c, dy = y - c, d = std::sqrt(dx * dx + dy * dy);
-    switch (shape) {
-        case Shape::Disc:
-            return d <= r;
-        case Shape::Ring:
-            return d <= r && d >= r * 0.6;
-        case Shape::Square:
-            return x >= 1 && y >= 1 && x < size - 1 && y < size - 1 && (y % 4 != 0 || x < 2);
-        case Shape::Triangle:
-            return y >= 2 && std::abs(dx) <= (y - 1) / 2.0;
-        case Shape::Cross:
-            return std::abs(dx - dy) < 2 || std::abs(dx + dy) < 2;
-        case Shape::Tick:
-            return (x < size / 2 && std::abs(dy - dx - size / 6.0) < 1.6) ||
-                   (x >= size / 2 - 2 && std::abs(dy + dx - size / 6.0) < 1.6);
-        case Shape::Bar:
-            return y >= size / 3 && y < size * 2 / 3 && x >= 2 && x < 2 + (size - 4) * (stage + 1) / 6;
-    }
+bool render_icon(const IconSpec& spec, platform::art::rgba_image& img, std::string& error) {
+    if (spec.symbol)
+        return platform::art::render_symbol(platform::art::default_theme_root(), spec.symbol, spec.size,
+                                            0x232629, img, error);
+    std::string reason;
+    if (platform::art::render_svg(spec.svg, spec.size, spec.size, img, reason)) return true;
+    error = std::string("the drawing of ") + spec.name + " is broken: " + reason;
     return false;
 }
 
@@ -80,8 +97,8 @@ void put32(std::string& out, std::uint32_t v) {
 }
 
 // One 32-bit image in an icon file: header, directory entry, DIB header, BGRA rows bottom-up, AND mask.
-std::string icon_file(const IconSpec& spec, int stage) {
-    const int n = spec.size;
+std::string icon_file(const platform::art::rgba_image& img) {
+    const int n = img.width;
     const int mask_row = ((n + 31) / 32) * 4;
     const std::uint32_t image_bytes = 40 + n * n * 4 + mask_row * n;
     std::string out;
@@ -109,11 +126,11 @@ std::string icon_file(const IconSpec& spec, int stage) {
     put32(out, 0);
     for (int y = n - 1; y >= 0; --y) {
         for (int x = 0; x < n; ++x) {
-            const bool on = inside(spec.shape, n, x, y, stage);
-            out += static_cast<char>(on ? spec.colour.b : 0);
-            out += static_cast<char>(on ? spec.colour.g : 0);
-            out += static_cast<char>(on ? spec.colour.r : 0);
-            out += static_cast<char>(on ? spec.colour.a : 0);
+            const std::uint8_t* p = &img.rgba[(std::size_t(y) * n + x) * 4];
+            out += static_cast<char>(p[2]);
+            out += static_cast<char>(p[1]);
+            out += static_cast<char>(p[0]);
+            out += static_cast<char>(p[3]);
         }
     }
     out.append(static_cast<std::size_t>(mask_row * n), '\0');  // alpha decides; the mask shows all
@@ -205,21 +222,38 @@ std::string pen_bitmap() {
     });
 }
 
-// The wizard's picture: a screen whose left and right edges the device's two red beams reach.
-std::string wizard_picture() {
-    return bitmap24(360, 220, [](int x, int y) {
-        const bool frame = x >= 36 && x <= 324 && y >= 40 && y <= 200;
-        const bool inside = x >= 40 && x <= 320 && y >= 44 && y <= 196;
-        const bool device = x >= 165 && x <= 195 && y >= 6 && y <= 18;
-        const bool beam = distance_to_segment(x, y, 180, 18, 42, 120) < 1.5 ||
-                          distance_to_segment(x, y, 180, 18, 318, 120) < 1.5;
-        const bool hit = std::hypot(x - 42, y - 120) < 5 || std::hypot(x - 318, y - 120) < 5;
-        if (hit || beam) return Rgb{0xE0, 0x10, 0x10};
-        if (device) return Rgb{0x40, 0x40, 0x48};
-        if (inside) return Rgb{250, 250, 250};
-        if (frame) return Rgb{0x30, 0x30, 0x30};
-        return Rgb{0xF0, 0xF0, 0xF0};
+// The wizard's picture: the device above the screen spreads its two red beams down along the glass;
+// they must meet the screen's left and right edges where the red rings and arrows point.
+const char* const WIZARD_SVG =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 360 220\">"
+    "<rect width=\"360\" height=\"220\" fill=\"#f0f0f0\"/>"
+    "<rect x=\"36\" y=\"40\" width=\"288\" height=\"160\" fill=\"#fafafa\" stroke=\"#303030\" "
+    "stroke-width=\"5\"/>"
+    "<path d=\"M180 20L40 120L40 196L320 196L320 120z\" fill=\"#e01010\" opacity=\"0.08\"/>"
+    "<path d=\"M180 20L40 120M180 20L320 120\" stroke=\"#e01010\" stroke-width=\"2.5\"/>"
+    "<rect x=\"160\" y=\"4\" width=\"40\" height=\"16\" rx=\"3\" fill=\"#404048\"/>"
+    "<circle cx=\"180\" cy=\"15\" r=\"3\" fill=\"#e01010\"/>"
+    "<circle cx=\"40\" cy=\"120\" r=\"8\" fill=\"none\" stroke=\"#e01010\" stroke-width=\"3\"/>"
+    "<circle cx=\"320\" cy=\"120\" r=\"8\" fill=\"none\" stroke=\"#e01010\" stroke-width=\"3\"/>"
+    "<path d=\"M4 120h18M14 112l10 8-10 8\" fill=\"none\" stroke=\"#e01010\" stroke-width=\"4\" "
+    "stroke-linejoin=\"round\"/>"
+    "<path d=\"M356 120h-18M346 112l-10 8 10 8\" fill=\"none\" stroke=\"#e01010\" stroke-width=\"4\" "
+    "stroke-linejoin=\"round\"/></svg>";
+
+bool wizard_picture(std::string& bmp) {
+    platform::art::rgba_image img;
+    std::string reason;
+    if (!platform::art::render_svg(WIZARD_SVG, 360, 220, img, reason)) {
+        std::fprintf(stderr, "shellres: the wizard's picture does not draw: %s\n", reason.c_str());
+        return false;
+    }
+    bmp = bitmap24(360, 220, [&img](int x, int y) {
+        const std::uint8_t* p = &img.rgba[(std::size_t(y) * 360 + x) * 4];
+        const int a = p[3];
+        return Rgb{(p[0] * a + 255 * (255 - a)) / 255, (p[1] * a + 255 * (255 - a)) / 255,
+                   (p[2] * a + 255 * (255 - a)) / 255};
     });
+    return true;
 }
 
 bool write(const std::filesystem::path& file, const std::string& bytes) {
@@ -240,15 +274,21 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, ec);
     bool ok = true;
     for (const IconSpec& spec : ICONS) {
-        const std::string name = spec.name;
-        const int stage = name.rfind("Icon", 0) == 0 ? name.back() - '0' : 5;
-        ok = write(dir / (name + ".ico"), icon_file(spec, stage)) && ok;
+        platform::art::rgba_image img;
+        std::string error;
+        if (!render_icon(spec, img, error)) {
+            std::fprintf(stderr, "shellres: cannot make %s.ico: %s\n", spec.name, error.c_str());
+            return 1;
+        }
+        ok = write(dir / (std::string(spec.name) + ".ico"), icon_file(img)) && ok;
     }
     ok = write(dir / "Menu.bmp", strip_bitmap(20, 190)) && ok;
     ok = write(dir / "alignscreen.bmp", align_background()) && ok;
     ok = write(dir / "AnchorPen.bmp", anchor_bitmap()) && ok;
     ok = write(dir / "MyPaint.bmp", pen_bitmap()) && ok;
-    ok = write(dir / "wizard_laser.BMP", wizard_picture()) && ok;
+    std::string wizard;
+    if (!wizard_picture(wizard)) return 1;
+    ok = write(dir / "wizard_laser.BMP", wizard) && ok;
     // The settings file a fresh install starts from: the program's defaults, except that the language
     // follows the system's until the user's first start stores the one chosen. Never overwritten.
     const std::filesystem::path settings = dir.parent_path() / "ini.config";

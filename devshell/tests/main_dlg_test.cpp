@@ -17,7 +17,8 @@ const char* const LANG_FILE =
     "\xEF\xBB\xBF<Lang><String><IDS_TRAYENABLE>Ready</IDS_TRAYENABLE><IDS_TRAYDISABLE>Gone</IDS_TRAYDISABLE>"
     "<IDS_WARMNOWORK>Blocked</IDS_WARMNOWORK><IDS_ALIGNERROR>Align again</IDS_ALIGNERROR>"
     "<IDS_NOTOUCHDEVICE>Touch as mouse</IDS_NOTOUCHDEVICE>"
-    "<IDS_LIGHTTOOMUCH>Too much light</IDS_LIGHTTOOMUCH></String>"
+    "<IDS_LIGHTTOOMUCH>Too much light</IDS_LIGHTTOOMUCH><IDS_NOKEYBOARD>No keyboard</IDS_NOKEYBOARD>"
+    "<IDS_NOHELP>No guide</IDS_NOHELP></String>"
     "<Menu><IDR_TRAYLBUTTON><ID_TRAY_ALIGNSCREEN>Align</ID_TRAY_ALIGNSCREEN>"
     "<ID_TRAY_SCREENKEYBOARD>Keys</ID_TRAY_SCREENKEYBOARD><ID_TRAY_ONPPT>Assist on</ID_TRAY_ONPPT>"
     "<ID_TRAY_OFFPPT>Assist off</ID_TRAY_OFFPPT><ID_TRAY_SYSTEMSTART>Autostart</ID_TRAY_SYSTEMSTART>"
@@ -348,6 +349,36 @@ TEST_F(MainDlgTest, CommandsRunWhatTheyName) {
     EXPECT_EQ(device.calls.back(), "align");
     dlg->OnCommand(ID_CMD_EXIT_OLD);
     EXPECT_EQ(ended_with, 0);
+}
+
+TEST_F(MainDlgTest, AMissingKeyboardOrGuideIsToldInABalloonOverTheCurrentIcon) {
+    ASSERT_TRUE(dlg->ReportDeviceFailure());
+    const std::size_t before = tray.updates.size();
+    processes.on_path = {};
+    dlg->OnCommand(ID_CMD_KEYBOARD);
+    ASSERT_EQ(tray.updates.size(), before + 1);
+    EXPECT_EQ(narrow(tray.updates.back().balloon), "No keyboard");
+    EXPECT_EQ(tray.updates.back().balloon_kind, BalloonKind::Information);
+    EXPECT_EQ(last_icon(), "TrayDeviceDisable.ico");  // the state the tray shows stays
+    EXPECT_EQ(last_tip(), "");                        // and so does its tip (not sent)
+    EXPECT_EQ(tray.updates.back().flags & TRAY_TIP, 0u);
+
+    // No guide in the folder, or a name that leads out of it.
+    for (const char* name : {"help.doc", "../help.doc"}) {
+        dlg->settings().helpdoc = name;
+        dlg->OnCommand(ID_CMD_HELP);
+        EXPECT_EQ(narrow(tray.updates.back().balloon), "No guide") << name;
+    }
+    EXPECT_TRUE(processes.documents.empty());
+
+    // With both there, nothing is said.
+    std::ofstream(folder / "help.doc") << "help";
+    dlg->settings().helpdoc = "help.doc";
+    processes.on_path = {"onboard"};
+    const std::size_t quiet = tray.updates.size();
+    dlg->OnCommand(ID_CMD_HELP);
+    dlg->OnCommand(ID_CMD_KEYBOARD);
+    EXPECT_EQ(tray.updates.size(), quiet);
 }
 
 TEST_F(MainDlgTest, TheProgramEndsWithItsWhiteboard) {

@@ -1,5 +1,5 @@
 qb_test(NAME link_profile_test SOURCES link_profile_test.cpp LIBS engine DEPENDS profile_files)
-qb_test(NAME link_command_test SOURCES link_command_test.cpp LIBS engine simdevice)
+qb_test(NAME link_command_test SOURCES link_command_test.cpp LIBS engine simdevice THREADED)
 qb_test(NAME link_tracker_test SOURCES link_tracker_test.cpp LIBS engine simdevice)
 qb_test(NAME link_threads_test SOURCES link_threads_test.cpp LIBS engine simdevice THREADED)
 qb_test(NAME link_exit_test SOURCES link_exit_test.cpp LIBS engine simdevice THREADED)

@@ -1,5 +1,7 @@
 #include "platform/qt/align_window.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QFont>
 #include <QImage>
@@ -17,6 +19,7 @@ constexpr int ANCHOR_SIZE = 71;
 constexpr int PEN_W = 55;
 constexpr int PEN_H = 51;
 constexpr double PROMPT_TOP = 0.65;
+constexpr double INSTRUCTION_TOP = 0.28;
 
 class AlignWidget final : public QWidget {
 public:
@@ -89,7 +92,7 @@ struct AlignWindow::Impl {
 };
 
 AlignWindow::AlignWindow(const AlignArea& area, const AlignPictures& pictures, const std::u16string& prompt,
-                         AlignInput input)
+                         AlignInput input, const std::u16string& instruction)
     : m(std::make_unique<Impl>()) {
     m->area = area;
     const int w = std::max(1, area.right - area.left);
@@ -108,6 +111,18 @@ AlignWindow::AlignWindow(const AlignArea& area, const AlignPictures& pictures, c
         const int tw = metrics.horizontalAdvance(text);
         p.setPen(Qt::black);
         p.drawText(QPoint(w / 2 - tw / 2, static_cast<int>(h * PROMPT_TOP) + metrics.ascent()), text);
+    }
+    if (!instruction.empty()) {
+        // Between the top row of targets and the middle one, large enough to read from the room.
+        const QString text =
+            QString::fromUtf16(instruction.data(), static_cast<qsizetype>(instruction.size()));
+        QFont font = p.font();
+        font.setPixelSize(std::clamp(h / 30, 14, 40));
+        font.setBold(true);
+        p.setFont(font);
+        const QRect line(0, static_cast<int>(h * INSTRUCTION_TOP), w, QFontMetrics(font).height() * 2);
+        p.setPen(QColor(0x20, 0x30, 0x50));
+        p.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
     }
     p.end();
     m->widget = std::make_unique<AlignWidget>(background, load_rgb32(pictures.anchor),

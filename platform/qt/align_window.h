@@ -35,8 +35,9 @@ struct AlignInput {
 class AlignWindow {
 public:
     // `prompt` (plain text) is drawn on the background, centred at 65 % of the height; empty for none.
+    // `instruction`, the one line that tells what to do, stands larger near the top.
     AlignWindow(const AlignArea& area, const AlignPictures& pictures, const std::u16string& prompt,
-                AlignInput input);
+                AlignInput input, const std::u16string& instruction = {});
     ~AlignWindow();
     AlignWindow(const AlignWindow&) = delete;
     AlignWindow& operator=(const AlignWindow&) = delete;

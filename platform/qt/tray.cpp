@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
@@ -216,6 +217,8 @@ void message_box(const std::u16string& caption, const std::u16string& text, Mess
 }
 
 bool open_document(const std::string& path) {
+    // The desktop's default viewer for the file's type.
+    if (QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(path)})) return true;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 

@@ -103,6 +103,8 @@ public:
     void message_box(const std::string& text, const std::string& title) override {
         m_boxes.push_back({title, text});
     }
+    void balloon(const std::string& text) override { m_balloons.push_back(text); }
+    const std::vector<std::string>& balloons() const { return m_balloons; }
     Rect primary_screen() const override { return m_screen; }
     void set_primary_screen(Rect screen) { m_screen = screen; }  // a change of resolution
     TickMs tick_count() const override { return m_clock.now_ms(); }
@@ -148,6 +150,7 @@ private:
     bool m_quit = false;
     int m_exit_code = 0;
     std::vector<Box> m_boxes;
+    std::vector<std::string> m_balloons;
     std::vector<std::vector<std::string>> m_started;
     int m_waited_ms = 0;
     std::map<std::string, ForeignWindow> m_foreign;

@@ -216,6 +216,8 @@ public:
     // ShowCursor: adds 1 (show) or takes 1; the cursor shows while the count is at least 0. Returns it.
     virtual int show_cursor(bool show) = 0;
     virtual void message_box(const std::string& text, const std::string& title) = 0;
+    // A short note beside the pointer that goes away by itself (nothing to answer).
+    virtual void balloon(const std::string& text) = 0;
     virtual Rect primary_screen() const = 0;
     virtual TickMs tick_count() const = 0;
     // Starts a program with arguments (never through a shell); false when it cannot be started.

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QTouchEvent>
 #include <QWidget>
 #include <atomic>
@@ -720,6 +721,10 @@ public:
         QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.c_str()),
                         QString::fromUtf8(text.c_str()), QMessageBox::Ok);
         box.exec();
+    }
+
+    void balloon(const std::string& text) override {
+        QToolTip::showText(QCursor::pos(), QString::fromUtf8(text.c_str()), nullptr, QRect(), 5000);
     }
 
     Rect primary_screen() const override {

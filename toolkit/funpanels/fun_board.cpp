@@ -50,6 +50,7 @@ public:
         return shared() ? m_board.notify(window(), static_cast<std::uint32_t>(key), value) : 0;
     }
     void switch_panel(int index) override { m_board.switch_panel(index); }
+    int hint(int x, int y, app_hint& out) override { return shared() ? m_board.hint(x, y, out) : 0; }
     bool has_panel() const override { return m_board.panel() != nullptr; }
     void paint_overlay(raster::packed_dib* buffer, const app_rect& update) override {
         if (!shared()) return;

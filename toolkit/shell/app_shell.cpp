@@ -850,11 +850,14 @@ void app_toggle_osk() {
         return;
     }
     char path[APP_PATH_CHARS];
-    if (!app_osk_path(path, sizeof path)) {
-        platform::debug_output("quillbox: no on-screen keyboard program is installed");
-        return;
-    }
-    if (!app_start_program(path)) platform::debug_output(std::string("quillbox: cannot start ") + path);
+    const bool found = app_osk_path(path, sizeof path) != 0;
+    if (found && app_start_program(path)) return;
+    platform::debug_output(found ? std::string("quillbox: cannot start ") + path
+                                 : std::string("quillbox: no on-screen keyboard program is installed"));
+    // On a touch board nothing else would tell why the button did nothing.
+    char text[APP_XML_VALUE_CHARS];
+    app_text(text, sizeof text, "msg", "no_keyboard");
+    if (text[0] && system_()) system_()->balloon(text);
 }
 
 void app_watch_slideshow() {

@@ -452,8 +452,9 @@ TEST_F(ShellTest, ASlideShowInFrontMinimisesTheBoard) {
 
 TEST_F(ShellTest, TheKeyboardButtonStartsOrClosesTheOnScreenKeyboard) {
     ASSERT_EQ(start(), 1);
-    app_toggle_osk();  // none installed: nothing starts
+    app_toggle_osk();  // none installed: nothing starts, and a balloon says why
     EXPECT_TRUE(m_system.started().empty());
+    EXPECT_EQ(m_system.balloons(), std::vector<std::string>{"No on-screen keyboard program is installed."});
     m_system.programs()["florence"] = "/usr/bin/florence";
     m_system.programs()["xvkbd"] = "/usr/bin/xvkbd";
     char path[APP_PATH_CHARS];
@@ -461,6 +462,7 @@ TEST_F(ShellTest, TheKeyboardButtonStartsOrClosesTheOnScreenKeyboard) {
     EXPECT_STREQ(path, "/usr/bin/florence");
     app_toggle_osk();
     EXPECT_EQ(m_system.started(), (std::vector<std::vector<std::string>>{{"/usr/bin/florence"}}));
+    EXPECT_EQ(m_system.balloons().size(), 1u);
     m_system.foreign_windows()["florence"] = {42, wb::SHOW_STATE_NORMAL};
     app_toggle_osk();
     EXPECT_EQ(m_system.started().size(), 1u);

@@ -29,6 +29,7 @@ inline constexpr TextEntry TEXTS[] = {
     {"msg", "exit", "Close the whiteboard?"},
     {"msg", "add_exit_but0", "Close"},
     {"msg", "add_exit_but1", "Cancel"},
+    {"msg", "no_keyboard", "No on-screen keyboard program is installed."},
 
     {"hotspot", "dlg_msg_yes", "Yes"},
     {"hotspot", "dlg_msg_no", "No"},
@@ -101,12 +102,9 @@ inline constexpr std::size_t TEXT_COUNT = sizeof(TEXTS) / sizeof(TEXTS[0]);
 // The older program's tree: its page list numbers its nine buttons add, delete, clear, clone, up, down,
 // open, save, new. Each entry replaces the text of its key, or joins the end of its section.
 inline constexpr TextEntry OLDER_TEXTS[] = {
-    {"hotspot", "layer_but2", "Clear the page"},
-    {"hotspot", "layer_but3", "Copy the page"},
-    {"hotspot", "layer_but4", "Next page"},
-    {"hotspot", "layer_but5", "Previous page"},
-    {"hotspot", "layer_but6", "Open"},
-    {"hotspot", "layer_but7", "Save"},
+    {"hotspot", "layer_but2", "Clear the page"}, {"hotspot", "layer_but3", "Copy the page"},
+    {"hotspot", "layer_but4", "Next page"},      {"hotspot", "layer_but5", "Previous page"},
+    {"hotspot", "layer_but6", "Open"},           {"hotspot", "layer_but7", "Save"},
     {"hotspot", "layer_but8", "New board"},
 };
 

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "board/tools/tool_cursors.h"
+#include "platform/artwork/symbols.h"
 #include "raster/dib/packed_dib.h"
 #include "raster/formats/image_files.h"
 #include "tools/wbassets/wb_skins.h"
+#include "tools/wbassets/wb_symbols.h"
 #include "tools/wbassets/wb_texts.h"
 
 namespace fs = std::filesystem;
@@ -161,45 +163,99 @@ bool in_rounded(int x, int y, int w, int h, int r) {
     return dx * dx + dy * dy <= r * r;
 }
 
-raster::COLORREF hue(std::size_t seed) {
-    static const raster::COLORREF colours[] = {raster::rgb(200, 40, 40),  raster::rgb(40, 140, 40),
-                                               raster::rgb(40, 70, 200),  raster::rgb(200, 130, 0),
-                                               raster::rgb(140, 40, 170), raster::rgb(0, 140, 150)};
-    return colours[seed % 6];
+// The faces of the generated panels: their header strip and their body.
+const raster::COLORREF PANEL_HEADER = raster::rgb(176, 196, 216);
+const raster::COLORREF PANEL_BODY = raster::rgb(221, 230, 238);
+
+// What shows around a button's rounded corners: a strip without a mask is copied whole onto its panel,
+// so its corners take the colour of the panel behind it (the hide buttons sit in the header).
+raster::COLORREF corner_colour(const std::string& picture) {
+    return picture.find("\\hide.jpg") != std::string::npos ? PANEL_HEADER : PANEL_BODY;
 }
 
-// One frame of a button: normal, hover steps, pressed or disabled, so that a screenshot tells them apart.
-void draw_button_frame(packed_dib* pic, packed_dib* mask, int x0, int w, int h, int j, int per_look, int look,
-                       std::size_t seed, bool dots, bool with_glyph = true) {
-    enum { Normal, Hover, Pressed, Disabled } kind = Normal;
-    if (per_look == 2)
-        kind = j == 1 ? Pressed : Normal;
-    else if (per_look >= 3)
-        kind = j == 0 ? Normal : j == per_look - 1 ? Disabled : j == per_look - 2 ? Pressed : Hover;
-    raster::COLORREF face = raster::rgb(240, 240, 240), border = raster::rgb(96, 96, 96), glyph = hue(seed);
-    if (kind == Hover) face = mix(face, raster::rgb(255, 236, 150), double(j) / std::max(1, per_look - 2));
-    if (kind == Pressed) face = raster::rgb(144, 184, 232), border = raster::rgb(32, 64, 128);
-    if (kind == Disabled)
-        face = raster::rgb(200, 200, 200), border = raster::rgb(160, 160, 160),
-        glyph = raster::rgb(168, 168, 168);
+enum class FrameKind { Normal, Lit, Pressed, Disabled };
+
+// What a frame of a strip shows (Part order within one look): 0 at rest, the hover steps lighting up,
+// the pressed (selected) frame second to last and the disabled one last; two-frame strips are off and on.
+FrameKind frame_kind(int j, int per_look) {
+    if (per_look == 2) return j == 1 ? FrameKind::Pressed : FrameKind::Normal;
+    if (per_look < 3 || j == 0) return FrameKind::Normal;
+    if (j == per_look - 1) return FrameKind::Disabled;
+    if (j == per_look - 2) return FrameKind::Pressed;
+    return FrameKind::Lit;
+}
+
+// Straight-alpha RGBA drawn over the picture at (x0, y0), faded by `opacity`.
+void blend(packed_dib* pic, const platform::art::rgba_image& img, int x0, int y0, double opacity, int clip_x0,
+           int clip_x1) {
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const int px = x0 + x, py = y0 + y;
+            if (px < clip_x0 || px >= clip_x1) continue;
+            const std::uint8_t* s = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+            const double a = s[3] / 255.0 * opacity;
+            if (a <= 0) continue;
+            std::uint8_t* d = raster::dib_pixel_ptr(pic, px, py);
+            if (!d) continue;
+            d[0] = std::uint8_t(d[0] + (s[2] - d[0]) * a);
+            d[1] = std::uint8_t(d[1] + (s[1] - d[1]) * a);
+            d[2] = std::uint8_t(d[2] + (s[0] - d[2]) * a);
+        }
+    }
+}
+
+struct frame_job {
+    int x0, w, h;
+    int j, per_look;
+    const char* symbol;       // null: a face only (the caption strip)
+    int dot_step;             // >= 0: a pen-size dot of this step instead of the state look
+    bool mode_frames;         // the frames are modes at rest (the last one disabled), not button states
+    raster::COLORREF corner;  // outside the rounded face
+};
+
+// One frame of a button: a face that tells rest, lit, pressed and disabled apart, and its symbol.
+bool draw_button_frame(packed_dib* pic, packed_dib* mask, const frame_job& f, std::string& error) {
+    FrameKind kind = f.dot_step >= 0 ? FrameKind::Normal : frame_kind(f.j, f.per_look);
+    if (f.mode_frames) kind = f.j == f.per_look - 1 ? FrameKind::Disabled : FrameKind::Normal;
+    raster::COLORREF top = raster::rgb(252, 252, 252), bottom = raster::rgb(222, 226, 232),
+                     border = raster::rgb(110, 120, 132);
+    unsigned ink = 0x232629;
+    double ink_opacity = 1.0;
+    if (kind == FrameKind::Lit) {
+        const double t = f.per_look > 3 ? double(f.j) / std::max(1, f.per_look - 3) : 1.0;
+        top = mix(top, raster::rgb(255, 246, 200), std::min(1.0, t));
+        bottom = mix(bottom, raster::rgb(255, 204, 80), std::min(1.0, t));
+        border = mix(border, raster::rgb(196, 128, 0), std::min(1.0, t));
+    } else if (kind == FrameKind::Pressed) {
+        top = raster::rgb(70, 140, 220), bottom = raster::rgb(26, 84, 170), border = raster::rgb(12, 40, 100);
+        ink = 0xFFFFFF;
+    } else if (kind == FrameKind::Disabled) {
+        top = bottom = raster::rgb(218, 218, 218), border = raster::rgb(178, 178, 178);
+        ink = 0x8C8C8C;
+        ink_opacity = 0.55;
+    }
+    const int w = f.w, h = f.h;
     const int r = std::max(1, std::min(w, h) / 6);
-    const int shift = kind == Pressed ? 1 : 0;
-    const int gx = w / 2 + shift, gy = h / 2 + shift;
-    const int gr = dots ? 1 + j * std::max(1, std::min(w, h) / 16) : std::max(2, std::min(w, h) / 4);
     for (int y = 0; y < h; ++y) {
+        const raster::COLORREF face = mix(top, bottom, h > 1 ? double(y) / (h - 1) : 0.0);
         for (int x = 0; x < w; ++x) {
             const bool inside = in_rounded(x, y, w, h, r);
             const bool edge = inside && (!in_rounded(x - 1, y, w, h, r) || !in_rounded(x + 1, y, w, h, r) ||
                                          !in_rounded(x, y - 1, w, h, r) || !in_rounded(x, y + 1, w, h, r));
-            raster::COLORREF c = edge ? border : face;
-            const int dx = x - gx, dy = y - gy;
-            const bool in_glyph =
-                look == 0 ? dx * dx + dy * dy <= gr * gr : (std::abs(dx) <= gr && std::abs(dy) <= gr);
-            if (inside && !edge && in_glyph && with_glyph) c = glyph;
-            put(pic, x0 + x, y, inside ? c : raster::rgb(255, 255, 255));
-            if (mask) put(mask, x0 + x, y, inside ? 255 : 0);
+            put(pic, f.x0 + x, y, inside ? (edge ? border : face) : f.corner);
+            if (mask) put(mask, f.x0 + x, y, inside ? 255 : 0);
         }
     }
+    if (!f.symbol) return true;
+    int size = platform::art::symbol_size_for(w, h);
+    if (f.dot_step >= 0)
+        size = std::min(std::min(w, h) - 4, 3 + f.dot_step * std::max(2, std::min(w, h) / 8));
+    platform::art::rgba_image img;
+    if (!platform::art::render_symbol(platform::art::default_theme_root(), f.symbol, size, ink, img, error))
+        return false;
+    const int shift = kind == FrameKind::Pressed ? 1 : 0;
+    blend(pic, img, f.x0 + (w - size) / 2 + shift, (h - size) / 2 + shift, ink_opacity, f.x0, f.x0 + w);
+    return true;
 }
 
 bool encode(const fs::path& file, const packed_dib* dib) {
@@ -215,15 +271,60 @@ bool encode(const fs::path& file, const packed_dib* dib) {
 int header_height(const std::string& picture) {
     if (picture == "Rdlg\\msg\\back.jpg") return 40;
     if (picture == "Rdlg\\color\\back.jpg") return 48;
+    if (picture == "Rfun\\spot\\back.jpg") return 13;  // its radius strip only; the buttons sit below
     return 24;
 }
 
-bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t seed) {
+// A groove the slider's thumb runs in, from x0 to x1 on the line y.
+void draw_track(packed_dib* pic, int x0, int x1, int y) {
+    for (int x = x0; x <= x1; ++x) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            const bool edge = dy == -2 || dy == 2 || x == x0 || x == x1;
+            put(pic, x, y + dy, edge ? raster::rgb(110, 120, 132) : raster::rgb(250, 250, 250));
+        }
+    }
+}
+
+// Words and marks that belong to a panel's picture: the colour dialog's channel letters beside its
+// three boxes, the pen-size slider's groove, the spotlight strip's groove.
+bool draw_panel_details(packed_dib* pic, const std::string& picture, std::string& error) {
+    if (picture == "Rdlg\\color\\back.jpg") {
+        // The boxes stand at x 49, y 55 / 72 / 89, 35 x 14.
+        const char* letters[3] = {"R", "G", "B"};
+        const unsigned colours[3] = {0xB01818, 0x187818, 0x1838B8};
+        for (int i = 0; i < 3; ++i) {
+            platform::art::text_style style;
+            style.pixel_size = 13;
+            style.rgb = colours[i];
+            platform::art::rgba_image img;
+            std::string reason;
+            if (!platform::art::render_text(letters[i], style, 14, 14, img, reason)) {
+                error = std::string("the label ") + letters[i] + " does not draw: " + reason;
+                return false;
+            }
+            blend(pic, img, 33, 55 + 17 * i, 1.0, 0, raster::dib_width(pic));
+        }
+    } else if (picture == "Rwin\\fun\\back1.jpg") {
+        draw_track(pic, 24, 104, 268);  // the thumb's centre runs 31 .. 97 on y 268
+    } else if (picture == "Rfun\\spot\\back.jpg") {
+        draw_track(pic, 19, 232, 7);
+    }
+    return true;
+}
+
+bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::string& error) {
     const int w = e.frame_width * e.frames, h = e.height;
     packed_dib* pic = raster::dib_create(w, h, true, 0xFFFFFF);
     packed_dib* mask = e.mask ? raster::dib_create(w, h, false, 0) : nullptr;
     packed_dib* zone = e.zone ? raster::dib_create(w, h, false, 0) : nullptr;
-    if (!pic || (e.mask && !mask) || (e.zone && !zone)) return false;
+    if (!pic || (e.mask && !mask) || (e.zone && !zone)) {
+        error = std::string("out of memory for ") + e.picture;
+        raster::dib_free(pic);
+        raster::dib_free(mask);
+        raster::dib_free(zone);
+        return false;
+    }
+    bool ok = true;
     switch (e.style) {
         case wbassets::SkinStyle::Panel: {
             const int r = std::min(10, std::min(w, h) / 4);
@@ -234,23 +335,46 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
                     const bool edge =
                         inside && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2 ||
                                    !in_rounded(x - 2, y, w, h, r) || !in_rounded(x + 2, y, w, h, r));
-                    raster::COLORREF c = y < header ? raster::rgb(176, 196, 216) : raster::rgb(221, 230, 238);
+                    raster::COLORREF c = y < header ? PANEL_HEADER : PANEL_BODY;
                     if (edge) c = raster::rgb(80, 96, 112);
                     put(pic, x, y, inside ? c : raster::rgb(255, 255, 255));
                     if (mask) put(mask, x, y, inside ? 255 : 0);
                     if (zone) put(zone, x, y, inside ? 255 : 0);
                 }
             }
+            ok = draw_panel_details(pic, e.picture, error);
             break;
         }
         case wbassets::SkinStyle::Button: {
             const int per_look = e.frames / std::max(1, e.looks);
-            const bool dots = e.frames == 7;
-            // The program writes its caption into the dialog caption strip: no glyph under the text.
+            // The program writes its captions into the dialog caption strip: a face without a symbol.
             const bool caption = std::string(e.picture) == "Rdlg\\msg\\but.jpg";
-            for (int i = 0; i < e.frames; ++i)
-                draw_button_frame(pic, mask, i * e.frame_width, e.frame_width, h, i % per_look, per_look,
-                                  i / per_look, seed, dots, !caption);
+            const wbassets::SymbolEntry* symbols = wbassets::symbol_of(e.picture);
+            if (!caption && !symbols) {
+                error = std::string("no symbol is given for ") + e.picture;
+                ok = false;
+                break;
+            }
+            // The pen-size strip's frames are its size steps, each a larger dot.
+            const bool dots = e.frames == 7;
+            for (int i = 0; i < e.frames && ok; ++i) {
+                const int look = i / per_look;
+                const char* symbol = nullptr;
+                if (symbols) {
+                    symbol = symbols->frames[0] ? symbols->frames[std::min(i, 2)]
+                                                : symbols->looks[look < 2 && symbols->looks[look] ? look : 0];
+                }
+                const frame_job job{i * e.frame_width,
+                                    e.frame_width,
+                                    h,
+                                    i % per_look,
+                                    per_look,
+                                    symbol,
+                                    dots ? i : -1,
+                                    symbols && symbols->frames[0],
+                                    corner_colour(e.picture)};
+                ok = draw_button_frame(pic, mask, job, error);
+            }
             break;
         }
         case wbassets::SkinStyle::Thumb:
@@ -322,9 +446,12 @@ bool make_skin(const fs::path& root, const wbassets::SkinEntry& e, std::size_t s
             }
             break;
     }
-    bool ok = encode(resource_file(root, e.picture), pic);
-    if (mask) ok = encode(resource_file(root, e.mask), mask) && ok;
-    if (zone) ok = encode(resource_file(root, e.zone), zone) && ok;
+    if (ok) {
+        ok = encode(resource_file(root, e.picture), pic);
+        if (!ok) error = std::string("cannot write ") + e.picture;
+    }
+    if (ok && mask && !encode(resource_file(root, e.mask), mask)) ok = false, error = "cannot write its mask";
+    if (ok && zone && !encode(resource_file(root, e.zone), zone)) ok = false, error = "cannot write its zone";
     raster::dib_free(pic);
     raster::dib_free(mask);
     raster::dib_free(zone);
@@ -357,8 +484,9 @@ int main(int argc, char** argv) {
     for (const char* language : wbassets::LANGUAGES)
         ok = write_if_changed(root / "LAN" / language / "c_main.xml", texts) && ok;
     for (std::size_t i = 0; i < wbassets::SKIN_COUNT; ++i) {
-        if (!make_skin(root, wbassets::SKINS[i], i)) {
-            std::fprintf(stderr, "wbassets: cannot make %s\n", wbassets::SKINS[i].picture);
+        std::string error;
+        if (!make_skin(root, wbassets::SKINS[i], error)) {
+            std::fprintf(stderr, "wbassets: cannot make %s: %s\n", wbassets::SKINS[i].picture, error.c_str());
             ok = false;
         }
     }

@@ -107,6 +107,35 @@ TEST(AlignWindowOnScreen, ClicksAndEscapeReachTheCallbacks) {
     EXPECT_EQ(window.run(), 2);
 }
 
+// Dark pixels (text) in the band of rows [top, bottom) of a saved picture.
+int dark_pixels(const QImage& img, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom && y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += QColor(img.pixel(x, y)).lightness() < 100 ? 1 : 0;
+    return n;
+}
+
+TEST(AlignWindowOnScreen, TheInstructionStandsAboveTheMiddle) {
+    Pictures pics;
+    QTemporaryDir out;
+    const QString with = out.path() + "/with.png", without = out.path() + "/without.png";
+    {
+        AlignWindow window({0, 0, 800, 600}, pics.files, u"", {},
+                           u"Touch the centre of each target in turn.");
+        ASSERT_TRUE(window.save_picture(with.toStdString()));
+    }
+    {
+        AlignWindow window({0, 0, 800, 600}, pics.files, u"", {});
+        ASSERT_TRUE(window.save_picture(without.toStdString()));
+    }
+    const QImage a(with), b(without);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_GT(dark_pixels(a, 160, 220), 100);
+    EXPECT_EQ(dark_pixels(b, 160, 220), 0);
+    // The middle of the screen, where a target stands, stays clear.
+    EXPECT_EQ(dark_pixels(a, 280, 320), 0);
+}
+
 TEST(SetupWizardOnScreen, OffersNoMinimiseOrMaximiseBox) {
     QTemporaryDir dir;
     WizardLook look;

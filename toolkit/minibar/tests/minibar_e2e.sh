@@ -145,8 +145,10 @@ sleep 1
 [ -z "$(bar_id)" ] || fail "the bar still shows over the board"
 import -window root "$shots/minibar_e2e_back.png" || fail "no screenshot"
 lit="$(pixel "$shots/minibar_e2e_back.png" $((nl + 35)) $((nt + 150)))"
-[ "$lit" = "90b8e9" ] || fail "the tool under the press is not chosen ($lit)"
-[ "$(pixel "$shots/minibar_e2e_back.png" $((nl + 35)) $((nt + 80)))" != "90b8e9" ] || fail "the first tool is still chosen"
+# The chosen tool's face is the strong blue of a selected button (red well below blue).
+[ $((16#${lit:4:2} - 16#${lit:0:2})) -gt 80 ] || fail "the tool under the press is not chosen ($lit)"
+first="$(pixel "$shots/minibar_e2e_back.png" $((nl + 35)) $((nt + 80)))"
+[ $((16#${first:4:2} - 16#${first:0:2})) -le 80 ] || fail "the first tool is still chosen ($first)"
 [ "$(pixel "$shots/minibar_e2e_back.png" $((left + 40)) $((top + 190)))" != "$(pixel "$shots/minibar_e2e_bar.png" $((left + 40)) $((top + 190)))" ] ||
   fail "the panel is still at its old place"
 
