@@ -28,17 +28,22 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$found" ] || fail "no alignment window over the screen"
-sleep 1.5
-import -window root "$shots/touchhost-align-1.png"
 red() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)]" info:; }
-[ "$(red "$shots/touchhost-align-1.png" 40 56)" = "208,32" ] || fail "the anchor is not on the first target"
+# Screenshots into $1 until the anchor's red shows at ($2, $3), for up to ten seconds of a slow machine.
+shot_until_anchor() {
+  for _ in $(seq 20); do
+    import -window root "$shots/$1"
+    [ "$(red "$shots/$1" "$2" "$3")" = "208,32" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+shot_until_anchor touchhost-align-1.png 40 56 || fail "the anchor is not on the first target"
 [ "$(red "$shots/touchhost-align-1.png" 64 32)" = "208,32" ] || fail "the anchor is not on the first target"
 
 # A click on the target takes it; the anchor moves down to the second one (5 % in, 50 % down).
 xdotool mousemove 64 56 click 1
-sleep 1.5
-import -window root "$shots/touchhost-align-2.png"
-[ "$(red "$shots/touchhost-align-2.png" 40 400)" = "208,32" ] || fail "the anchor did not move to the second target"
+shot_until_anchor touchhost-align-2.png 40 400 || fail "the anchor did not move to the second target"
 
 # The other eight targets, in column-snake order; the window then closes by itself.
 for t in "64 400" "64 744" "640 744" "640 400" "640 56" "1216 56" "1216 400" "1216 744"; do

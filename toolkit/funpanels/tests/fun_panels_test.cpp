@@ -483,8 +483,9 @@ TEST_P(ZoomedStrokes, LeaveNoStalePixels) {
     };
     const wb::Rect inked_area{left - 80, top - 80, left + width + 100, top + height + 100};
     int strokes = 0, stale = 0, inked = 0;
-    for (int y0 = top; y0 < top + height; y0 += 8)
-        for (int x0 = left; x0 < left + width; x0 += 8)
+    // A step prime to every zoom factor still meets every phase of the zoomed pixel grid.
+    for (int y0 = top; y0 < top + height; y0 += 19)
+        for (int x0 = left; x0 < left + width; x0 += 19)
             for (const app_point d : {app_point{40, 0}, app_point{0, 30}, app_point{30, 20},
                                       app_point{-30, 20}, app_point{35, -10}, app_point{-10, -35}}) {
                 const int x1 = x0 + d.x, y1 = y0 + d.y;
