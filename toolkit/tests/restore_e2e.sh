@@ -23,7 +23,7 @@ app=$!
 pids+=($app)
 board=""
 for _ in $(seq 150); do
-  board="$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | while read -r w; do
+  board="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | while read -r w; do
     xwininfo -id "$w" 2>/dev/null | grep -q "Width: 1024" && { echo "$w"; break; }; done)"
   [ -n "$board" ] && break
   kill -0 "$app" 2>/dev/null || fail "$program ended before its window appeared"
@@ -35,8 +35,9 @@ sleep 0.5  # the first paint and the panel are done
 viewable() { xwininfo -id "$board" 2>/dev/null | grep -q "IsViewable"; }
 hidden() { xprop -id "$board" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
 
-xdotool windowminimize --sync "$board" || fail "the window manager did not minimise the board"
-for _ in $(seq 50); do viewable || break; sleep 0.1; done
+# Without --sync: a request the window manager never carries out must fail the check, not hang it.
+xdotool windowminimize "$board" || fail "the window manager did not minimise the board"
+for _ in $(seq 100); do viewable || break; sleep 0.1; done
 viewable && fail "the board is still on the screen after it was minimised"
 
 "$work/app/$program" >"$work/second.log" 2>&1 &
