@@ -216,11 +216,15 @@ TEST(TrayBalloonOnScreen, TextShowsAsItStands) {
     ASSERT_TRUE(tray.show(icon.toStdString()));
     const std::u16string text = u"Light & dark: 1 < 2, <b>not bold</b>";
     tray.balloon(text, TrayBalloon::Information, 5000);
-    pump(300);
     QStringList shown;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible()) continue;
-        for (const QLabel* label : w->findChildren<QLabel*>()) shown << label->text();
+    // A loaded machine can take a while to show it.
+    for (int i = 0; i < 50 && !shown.contains(QString::fromStdU16String(text)); ++i) {
+        pump(100);
+        shown.clear();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            for (const QLabel* label : w->findChildren<QLabel*>()) shown << label->text();
+        }
     }
     EXPECT_TRUE(shown.contains(QString::fromStdU16String(text)))
         << shown.join(QLatin1Char('|')).toStdString();
