@@ -76,14 +76,14 @@ start_touchhost() {
 }
 # Lines of the watch's output so far.
 seen() { wc -l <"$work/xi.log"; }
-# Waits (up to 30 s) for the watch to report the release of a stroke that began after line $1.
+# Waits (up to 60 s) for the watch to report the release of a stroke that began after line $1.
 wait_release() {
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     tail -n +"$(($1 + 1))" "$work/xi.log" | grep -q "(RawButtonRelease)" && return 0
     kill -0 "$app" 2>/dev/null || fail "touchhost ended early"
     sleep 0.1
   done
-  fail "X saw no release within 30 s"
+  fail "X saw no release within 60 s"
 }
 
 start_touchhost
@@ -92,7 +92,8 @@ env XDG_RUNTIME_DIR="$work/run" QB_REGISTRY_DIR="$work/registry" TMPDIR="$work/t
 board=$!
 pids+=($board)
 board_up=""
-for _ in $(seq 300); do
+# A sanitizer build of the board takes twenty seconds and more to come up.
+for _ in $(seq 900); do
   xwininfo -root -tree 2>/dev/null | grep -q "${W}x${H}+0+0" && { board_up="$(seen)"; break; }
   kill -0 "$board" 2>/dev/null || { sed 's/^/  board: /' "$work/board.log"; fail "the board ended at its start"; }
   sleep 0.1
