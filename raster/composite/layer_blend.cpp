@@ -262,6 +262,94 @@ QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, con
 }
 #endif
 
+#ifdef QB_BLEND_X86
+#define QB_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+// The compiler's own 512-bit intrinsics start from undefined registers, which it then warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Sixteen pixels at a time with masked loads and stores, so that a run of any length, down to a single
+// pixel, takes the vector path with no tail; the operations are the scalar code's, in its order.
+
+// Byte indices that gather the planes (16 blue, 16 green, 16 red) out of 16 packed pixels, and back.
+struct plane_indices {
+    alignas(64) std::uint8_t split[64];
+    alignas(64) std::uint8_t join[64];
+    plane_indices() {
+        for (int i = 0; i < 64; ++i) {
+            split[i] = i < 48 ? std::uint8_t(3 * (i % 16) + i / 16) : 0;
+            join[i] = i < 48 ? std::uint8_t(16 * (i % 3) + i / 3) : 0;
+        }
+    }
+};
+const plane_indices k_planes;
+
+QB_AVX512 __m512 bytes16_to_float(__m128i bytes) {
+    return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
+}
+
+// Truncated to int and narrowed to sixteen bytes; the values are already within 0..255.
+QB_AVX512 __m128i float16_to_bytes(__m512 v) {
+    return _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(v));
+}
+
+QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                      std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
+                                      int count) {
+    const __m512 colour[3] = {_mm512_set1_ps(float(blue)), _mm512_set1_ps(float(green)),
+                              _mm512_set1_ps(float(red))};
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), top = _mm512_set1_ps(255.0f);
+    const __m512i split = _mm512_load_si512(k_planes.split), join = _mm512_load_si512(k_planes.join);
+    for (int i = 0; i < count; i += 16) {
+        const int n = std::min(16, count - i);
+        const __mmask16 lanes = __mmask16((1u << n) - 1);
+        const __mmask64 bytes = n == 16 ? ~__mmask64(0) >> 16 : (__mmask64(1) << (3 * n)) - 1;
+        std::uint8_t* p = pixels + 3 * i;
+        const __m512i planes =
+            _mm512_maskz_permutexvar_epi8(~__mmask64(0), split, _mm512_maskz_loadu_epi8(bytes, p));
+        const __m512 in[3] = {bytes16_to_float(_mm512_castsi512_si128(planes)),
+                              bytes16_to_float(_mm512_extracti32x4_epi32(planes, 1)),
+                              bytes16_to_float(_mm512_extracti32x4_epi32(planes, 2))};
+        // limited(): NaN and values up to 0 become 0, values above 1 become 1.
+        const __m512 raw = _mm512_maskz_loadu_ps(lanes, opacity + i);
+        const __m512 g =
+            _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw), one);
+        __m128i out[3];
+        if (alpha == nullptr) {
+            for (int k = 0; k < 3; ++k)
+                out[k] =
+                    float16_to_bytes(_mm512_add_ps(in[k], _mm512_mul_ps(g, _mm512_sub_ps(colour[k], in[k]))));
+        } else {
+            const __m128i alpha_in = _mm_maskz_loadu_epi8(lanes, alpha + i);
+            // Alpha / 255 by a multiply and one correction step, the division's quotient for every byte.
+            const __m512 k = bytes16_to_float(alpha_in);
+            const __m512 step = _mm512_set1_ps(1.0f / 255.0f);
+            const __m512 q = _mm512_mul_ps(k, step);
+            const __m512 a = _mm512_fmadd_ps(_mm512_fnmadd_ps(q, top, k), step, q);
+            const __m512 l = _mm512_sub_ps(_mm512_add_ps(g, a), _mm512_mul_ps(g, a));
+            const __mmask16 mixed = _mm512_cmp_ps_mask(l, zero, _CMP_NEQ_UQ) & lanes;
+            if (mixed == 0) continue;  // opacity 0 over alpha 0: nothing changes
+            // Over unpainted pixels (l = g) and where l is 1 the quotients are exact anyway.
+            const __m512 a_l = _mm512_div_ps(a, l), g_l = _mm512_div_ps(g, l);
+            const __m512 rest = _mm512_sub_ps(one, g);
+            for (int c = 0; c < 3; ++c) {
+                const __m512 mix = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(rest, in[c]), a_l),
+                                                 _mm512_mul_ps(g_l, colour[c]));
+                out[c] = float16_to_bytes(
+                    _mm512_mask_blend_ps(mixed, in[c], _mm512_min_ps(_mm512_max_ps(mix, zero), top)));
+            }
+            const __m512 alpha_out = _mm512_mask_blend_ps(
+                mixed, k, _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(l, top), zero), top));
+            _mm_mask_storeu_epi8(alpha + i, lanes, float16_to_bytes(alpha_out));
+        }
+        const __m512i joined =
+            _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(out[0]), out[1], 1), out[2], 2);
+        _mm512_mask_storeu_epi8(p, bytes, _mm512_maskz_permutexvar_epi8(~__mmask64(0), join, joined));
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
 using color_run_fn = void (*)(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t*, std::uint8_t*,
                               const float*, int);
 using erase_run_fn = void (*)(std::uint8_t*, std::uint8_t*, const float*, int);
@@ -272,21 +360,27 @@ struct run_paths {
     int vectorised = 0;
 };
 
-run_paths pick_run_paths(bool plain) {
+run_paths pick_run_paths(int most) {
     run_paths paths;
 #ifdef QB_BLEND_X86
-    if (!plain && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    if (most >= 1 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         paths.color = avx2_color_alpha_run;
         paths.erase = avx2_erase_alpha_run;
         paths.vectorised = 1;
     }
+    if (most >= 2 && paths.vectorised == 1 && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi")) {
+        paths.color = avx512_color_alpha_run;
+        paths.vectorised = 2;
+    }
 #endif
-    (void)plain;
+    (void)most;
     return paths;
 }
 
 run_paths& current_run_paths() {
-    static run_paths paths = pick_run_paths(false);
+    static run_paths paths = pick_run_paths(2);
     return paths;
 }
 
@@ -307,8 +401,9 @@ int blend_runs_vectorised() {
     return current_run_paths().vectorised;
 }
 
-void blend_force_plain_runs(bool plain) {
-    current_run_paths() = pick_run_paths(plain);
+int blend_limit_run_paths(int most) {
+    current_run_paths() = pick_run_paths(most);
+    return current_run_paths().vectorised;
 }
 
 void blend_color_alpha(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* change,

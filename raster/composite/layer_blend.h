@@ -38,10 +38,11 @@ void blend_set_pixel_alpha(std::uint8_t* pixel, std::uint8_t* change, std::uint8
 void blend_erase_alpha(std::uint8_t* alpha, std::uint8_t* change, std::uint8_t* pixel, float opacity);
 // blend_erase_alpha for count adjacent pixels of one row, pixel i at opacity[i].
 void blend_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const float* opacity, int count);
-// Which run paths this machine takes: 1 for the vector ones, 0 for the plain loops. Tests force the plain
-// loops to compare both.
+// Which run paths this machine takes: 0 for the plain loops, 1 for the 8-wide vector ones, 2 for the
+// 16-wide colour run. Tests limit the paths to compare each with the plain loops; the level then taken
+// is returned.
 int blend_runs_vectorised();
-void blend_force_plain_runs(bool plain);
+int blend_limit_run_paths(int most);
 // One region cell word painted at (x, y) through blend_pixel_at; 0 for a word of 0.
 int blend_stamp(int x, int y, rgn_cell_word word, blend_change_list* changes, packed_dib* layer,
                 packed_dib* alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue, float opacity);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "raster/composite/layer_blend.h"
@@ -17,13 +18,12 @@ float coverage_opacity(int cover) {
     return float(cover / 255.0);
 }
 
-class LayerBlendRuns : public ::testing::TestWithParam<bool> {
+class LayerBlendRuns : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        blend_force_plain_runs(GetParam());
-        if (!GetParam() && !blend_runs_vectorised()) GTEST_SKIP() << "no vector path on this machine";
+        if (blend_limit_run_paths(GetParam()) != GetParam()) GTEST_SKIP() << "no such path on this machine";
     }
-    void TearDown() override { blend_force_plain_runs(false); }
+    void TearDown() override { blend_limit_run_paths(2); }
 };
 
 // 256 pixels with every byte in each channel, over one alpha, at one opacity.
@@ -123,10 +123,11 @@ TEST_P(LayerBlendRuns, EmptyCallsDoNothing) {
     EXPECT_EQ(pixel[0] + pixel[1] + pixel[2] + alpha, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LayerBlendRuns, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Plain" : "Vector";
-                         });
+std::string path_name(const ::testing::TestParamInfo<int>& info) {
+    return info.param == 0 ? "Plain" : info.param == 1 ? "Vector8" : "Vector16";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LayerBlendRuns, ::testing::Values(0, 1, 2), path_name);
 
 }  // namespace
 }  // namespace raster
