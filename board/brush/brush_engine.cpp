@@ -195,18 +195,23 @@ void fill_relief(brush_context& c, double x, double y, int left, int top) {
 
 // Blend and erase rows without a clip: the row from its first to its last covered pixel goes in one run,
 // the uncovered pixels between at opacity 0 (which leaves them as they are), so that a tip with holes
-// costs no more calls than a solid one.
-void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler& paper, int i, int left,
-                        int top, int j_lo, int j_hi) {
+// costs no more calls than a solid one. The opacities of a band of rows are all worked out before any is
+// painted, so that the painting reads them back from the cache rather than from stores still in flight.
+struct covered_span {
+    int lo, count;
+};
+
+// Row i's opacities into run; the covered span (count 0 for none).
+covered_span covered_run_opacities(const brush_context& c, const cover_opacities& table,
+                                   const paper_sampler& paper, int i, int left, int top, int j_lo, int j_hi,
+                                   float* run) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
     while (j_lo < j_hi && cover_row[j_lo] == 0) ++j_lo;
     while (j_hi > j_lo && cover_row[j_hi - 1] == 0) --j_hi;
-    if (j_lo >= j_hi) return;
-    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    if (j_lo >= j_hi) return {0, 0};
     const int count = j_hi - j_lo;
     const std::uint8_t* cover = cover_row + j_lo;
-    float run[MAX_TIP_SIDE];
     if (!paper.present()) {
         for (int k = 0; k < count; ++k) run[k] = table.covered_narrow[cover[k]];
     } else {
@@ -227,10 +232,35 @@ void paint_covered_runs(brush_context& c, brush_paint mode, const paper_sampler&
         const std::array<double, 256>& fractions = byte_fractions();
         for (int k = 0; k < count; ++k) run[k] = float(table.covered_alpha[cover[k]] * fractions[texel[k]]);
     }
-    if (mode == brush_paint::Erase)
-        draw_layer_erase_run(*c.layer, left + j_lo, py, run, count, cover);
-    else
-        draw_layer_blend_run(*c.layer, left + j_lo, py, c.colour, run, count, cover);
+    return {j_lo, count};
+}
+
+void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler& paper, int i_lo, int i_hi,
+                        int left, int top, int j_lo, int j_hi) {
+    constexpr int BAND_FLOATS = 4096;
+    static_assert(BAND_FLOATS >= MAX_TIP_SIDE, "a band holds at least one row");
+    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+    const int side = c.tips.side;
+    const int band = std::clamp(BAND_FLOATS / std::max(side, 1), 1, MAX_TIP_SIDE);
+    float opacities[BAND_FLOATS];
+    covered_span spans[MAX_TIP_SIDE];
+    for (int first = i_lo; first < i_hi; first += band) {
+        const int last = std::min(i_hi, first + band);
+        for (int i = first; i < last; ++i)
+            spans[i - first] = covered_run_opacities(c, table, paper, i, left, top, j_lo, j_hi,
+                                                     opacities + std::size_t(i - first) * std::size_t(side));
+        for (int i = first; i < last; ++i) {
+            const covered_span span = spans[i - first];
+            if (span.count == 0) continue;
+            const float* run = opacities + std::size_t(i - first) * std::size_t(side);
+            const std::uint8_t* cover =
+                c.tips.work.get() + std::size_t(i) * std::size_t(side) + std::size_t(span.lo);
+            if (mode == brush_paint::Erase)
+                draw_layer_erase_run(*c.layer, left + span.lo, top + i, run, span.count, cover);
+            else
+                draw_layer_blend_run(*c.layer, left + span.lo, top + i, c.colour, run, span.count, cover);
+        }
+    }
 }
 
 // Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
@@ -516,13 +546,15 @@ void stamp(brush_context& c, double x, double y, double pressure) {
     if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
         const paper_sampler paper(c.paper);
         const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
-        for (int i = i_lo; i < i_hi; ++i) {
-            if (mode == brush_paint::SingleCoat)
-                paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi);
-            else if (runs_only)
-                paint_covered_runs(c, mode, paper, i, left, top, j_lo, j_hi);
-            else
-                paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
+        if (runs_only) {
+            paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
+        } else {
+            for (int i = i_lo; i < i_hi; ++i) {
+                if (mode == brush_paint::SingleCoat)
+                    paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi);
+                else
+                    paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
+            }
         }
     }
     c.first_stamp = 0;
