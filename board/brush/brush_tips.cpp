@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/clock.h"
 #include "raster/formats/image_files.h"
 #include "raster/records/skin_package.h"
@@ -408,6 +412,51 @@ int brush_make_tips(brush_tip_store& store, const std::string& folder, int side,
 
 namespace {
 
+void plain_map_bytes(const std::uint8_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = table[in[i]];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The compiler's own 512-bit intrinsics start from undefined registers, which it then warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixty-four bytes at a time: each half of the table is one two-register byte permute, the byte's top bit
+// picks the half.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_map_bytes(const std::uint8_t* table,
+                                                                           const std::uint8_t* in,
+                                                                           std::uint8_t* out, std::size_t n) {
+    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+    for (std::size_t i = 0; i < n; i += 64) {
+        const std::size_t m = std::min<std::size_t>(64, n - i);
+        const __mmask64 lanes = m == 64 ? ~__mmask64(0) : (__mmask64(1) << m) - 1;
+        const __m512i index = _mm512_maskz_loadu_epi8(lanes, in + i);
+        const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
+        _mm512_mask_storeu_epi8(out + i, lanes,
+                                _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
+using map_bytes_fn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
+
+map_bytes_fn pick_map_bytes() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi"))
+        return vbmi_map_bytes;
+#endif
+    return plain_map_bytes;
+}
+
+// out[i] = table[in[i]] for n bytes.
+void map_bytes(const std::uint8_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+    static const map_bytes_fn fn = pick_map_bytes();
+    fn(table, in, out, n);
+}
+
 // work = byte(factor x tip), through a table of the 256 products once the tip is larger than it.
 void scale_tip(const std::uint8_t* tip, std::uint8_t* work, std::size_t bytes, double factor) {
     if (bytes <= 256) {
@@ -416,7 +465,7 @@ void scale_tip(const std::uint8_t* tip, std::uint8_t* work, std::size_t bytes, d
     }
     std::uint8_t scaled[256];
     for (int k = 0; k < 256; ++k) scaled[k] = std::uint8_t(factor * k);
-    for (std::size_t i = 0; i < bytes; ++i) work[i] = scaled[tip[i]];
+    map_bytes(scaled, tip, work, bytes);
 }
 
 }  // namespace
@@ -435,7 +484,7 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
             const std::uint8_t* a = store.tone_row(row);
             const std::uint8_t* b = a + 256;
             if (kind == 1) {
-                for (std::size_t i = 0; i < bytes; ++i) work[i] = a[tip[i]];
+                map_bytes(a, tip, work, bytes);
             } else if (kind == 4 || kind == 9) {
                 const int modulus = kind == 4 ? 11 : 13;
                 for (std::size_t i = 0; i < bytes; ++i)
@@ -444,7 +493,7 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
             } else if (bytes > 256) {
                 std::uint8_t ab[256];
                 for (int k = 0; k < 256; ++k) ab[k] = b[a[k]];
-                for (std::size_t i = 0; i < bytes; ++i) work[i] = ab[tip[i]];
+                map_bytes(ab, tip, work, bytes);
             } else {
                 for (std::size_t i = 0; i < bytes; ++i) work[i] = b[a[tip[i]]];
             }
