@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,30 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
     return t;
 }
 
+// The first column in lo..hi - 1 whose byte is not 0, or hi; eight bytes at a time, as the edges of a
+// round tip hold long stretches of zeros.
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+int first_covered(const std::uint8_t* row, int lo, int hi) {
+    for (; lo + 8 <= hi; lo += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + lo, 8);
+        if (word != 0) return lo + __builtin_ctzll(word) / 8;
+    }
+    while (lo < hi && row[lo] == 0) ++lo;
+    return lo;
+}
+
+// The last column in lo..hi - 1 whose byte is not 0, given that column lo's is not.
+int last_covered(const std::uint8_t* row, int lo, int hi) {
+    for (; hi - 8 >= lo; hi -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + hi - 8, 8);
+        if (word != 0) return hi - 8 + (63 - __builtin_clzll(word)) / 8;
+    }
+    while (hi > lo + 1 && row[hi - 1] == 0) --hi;
+    return hi - 1;
+}
+
 bool outside_clip(const raster::rgn_region* clip, int x, int y) {
     if (!clip) return false;
     raster::rgn_cell_word word = raster::RGN_OUTSIDE;
@@ -207,9 +232,9 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
                                    float* run) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
-    while (j_lo < j_hi && cover_row[j_lo] == 0) ++j_lo;
-    while (j_hi > j_lo && cover_row[j_hi - 1] == 0) --j_hi;
+    j_lo = first_covered(cover_row, j_lo, j_hi);
     if (j_lo >= j_hi) return {0, 0};
+    j_hi = last_covered(cover_row, j_lo, j_hi) + 1;
     const int count = j_hi - j_lo;
     const std::uint8_t* cover = cover_row + j_lo;
     if (!paper.present()) {

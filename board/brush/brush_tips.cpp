@@ -454,7 +454,11 @@ map_bytes_fn pick_map_bytes() {
 // out[i] = table[in[i]] for n bytes.
 void map_bytes(const std::uint8_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
     static const map_bytes_fn fn = pick_map_bytes();
-    fn(table, in, out, n);
+    // Loading the table into registers costs more than a few bytes looked up one by one.
+    if (n < 64)
+        plain_map_bytes(table, in, out, n);
+    else
+        fn(table, in, out, n);
 }
 
 // work = byte(factor x tip), through a table of the 256 products once the tip is larger than it.
