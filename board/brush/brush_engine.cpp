@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
+#include "raster/composite/layer_blend.h"
 #include "raster/region/region.h"
 
 #ifdef __SSE2__
@@ -288,13 +290,100 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
     }
 }
 
+// The single-coat pixels of one stamp without a clip, mixed together once the stamp is walked: a stroke
+// reaches only a pixel or two of each row for the first time, far too few for a run of their own. Each
+// pixel is met once per stamp, so mixing them later gives the same bytes; the thumbnail sees the same
+// updates in the same order, the put-back pixels' with the values they had then.
+class single_coat_batch {
+public:
+    explicit single_coat_batch(brush_context& c) : m_layer(*c.layer), m_colour(c.colour) {}
+    ~single_coat_batch() { flush(); }
+    single_coat_batch(const single_coat_batch&) = delete;
+    single_coat_batch& operator=(const single_coat_batch&) = delete;
+
+    // Layer pixel (x, y), inside the layer, takes the stroke colour at this opacity.
+    void add(int x, int y, float opacity) {
+        if (m_count == CAPACITY) flush();
+        const int n = m_count++;
+        m_x[n] = x;
+        m_y[n] = y;
+        m_opacity[n] = opacity;
+        if (on_thumb_grid(x, y)) m_events[m_event_count++] = {x, y, false, {}};
+        m_painted = unite(m_painted, {x, y, x + 1, y + 1});
+    }
+    // Puts back the pixel as the stroke found it, before a rim is laid over it.
+    void restore(int x, int y, const std::uint8_t* saved) {
+        std::uint8_t change[4] = {};
+        raster::blend_set_pixel_alpha(m_layer.colour_at(x, y), change, saved[2], saved[1], saved[0],
+                                      m_layer.alpha_at(x, y), m_layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
+        if (on_thumb_grid(x, y)) {
+            if (m_event_count == EVENT_CAPACITY) flush();
+            m_events[m_event_count++] = {x, y, true, {change[0], change[1], change[2], change[3]}};
+        }
+        m_painted = unite(m_painted, {x, y, x + 1, y + 1});
+    }
+    void flush() {
+        const bool alpha = m_layer.alpha_bits != nullptr;
+        for (int n = 0; n < m_count; ++n) {
+            const std::uint8_t* p = m_layer.colour_at(m_x[n], m_y[n]);
+            std::memcpy(m_bgr + 3 * n, p, 3);
+            if (alpha) m_alpha[n] = *m_layer.alpha_at(m_x[n], m_y[n]);
+        }
+        if (m_count > 0)
+            raster::blend_color_alpha_run(raster::red_of(m_colour), raster::green_of(m_colour),
+                                          raster::blue_of(m_colour), m_bgr, alpha ? m_alpha : nullptr,
+                                          m_opacity, m_count);
+        for (int n = 0; n < m_count; ++n) {
+            std::memcpy(m_layer.colour_at(m_x[n], m_y[n]), m_bgr + 3 * n, 3);
+            if (alpha) *m_layer.alpha_at(m_x[n], m_y[n]) = m_alpha[n];
+        }
+        for (int e = 0; e < m_event_count; ++e) {
+            const thumb_event& ev = m_events[e];
+            if (ev.put_back) {
+                draw_layer_thumb_update(m_layer, ev.x, ev.y, ev.rgba[0], ev.rgba[1], ev.rgba[2], ev.rgba[3]);
+            } else {
+                const std::uint8_t* p = m_layer.colour_at(ev.x, ev.y);
+                const std::uint8_t* a = m_layer.alpha_at(ev.x, ev.y);
+                draw_layer_thumb_update(m_layer, ev.x, ev.y, p[2], p[1], p[0], a ? *a : 255);
+            }
+        }
+        if (m_painted.right > m_painted.left) draw_layer_grow_bounds_rect(m_layer, m_painted);
+        m_count = m_event_count = 0;
+        m_painted = {};
+    }
+
+private:
+    static constexpr int CAPACITY = 512;
+    // Every pixel adds at most two events, one of them through add.
+    static constexpr int EVENT_CAPACITY = 2 * CAPACITY + 2;
+    struct thumb_event {
+        int x, y;
+        bool put_back;
+        std::uint8_t rgba[4];
+    };
+    bool on_thumb_grid(int x, int y) const {
+        if (!m_layer.thumb) return false;
+        const int sx = static_cast<int>(m_layer.step_x), sy = static_cast<int>(m_layer.step_y);
+        return !((sx > 1 && x % sx != 0) || (sy > 1 && y % sy != 0));
+    }
+
+    draw_layer& m_layer;
+    raster::COLORREF m_colour;
+    int m_count = 0, m_event_count = 0;
+    raster::RECT m_painted{};
+    int m_x[CAPACITY], m_y[CAPACITY];
+    float m_opacity[CAPACITY];
+    std::uint8_t m_bgr[3 * CAPACITY], m_alpha[CAPACITY];
+    thumb_event m_events[EVENT_CAPACITY];
+};
+
 // Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
 // anything (reached for the first time, or a rim over thicker ink) are marked first; the others are
 // passed over. The open run of first-time pixels (run, run_start, run_count) and the paper column tx
 // carry on from one stretch to the next.
 void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const paper_sampler& paper,
                                const std::uint8_t* cover_row, int j, int end, int left, int py, int& tx,
-                               float* run, int& run_start, int& run_count) {
+                               single_coat_batch& batch) {
     static_assert(single_coat_map::TILE <= 64, "one bit per column of a tile");
     draw_layer& layer = *c.layer;
     const int rim = c.min_coverage;
@@ -305,7 +394,8 @@ void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const
     std::uint64_t fresh = 0, rims = 0;
     int col = 0;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128(), rim16 = _mm_set1_epi8(char(rim));
+    // Spread from an int: a byte spilled and read back as a word would stall on every stretch.
+    const __m128i zero = _mm_setzero_si128(), rim16 = _mm_set1_epi32(int(unsigned(rim) * 0x01010101u));
     for (; col + 16 <= n; col += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + col));
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reached + col));
@@ -334,33 +424,23 @@ void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const
         return fractions[paper_row ? paper_row[std::ptrdiff_t(column) * paper_bytes]
                                    : paper.packed_byte(column, py)];
     };
-    auto flush = [&] {
-        if (run_count == 0) return;
-        draw_layer_blend_run(layer, left + run_start, py, c.colour, run, run_count);
-        run_count = 0;
-    };
     for (std::uint64_t work = fresh | rims; work != 0; work &= work - 1) {
         const int m = __builtin_ctzll(work);
         const int px = left + j + m, k = k0 + m;
         std::uint8_t& q = reached[m];
+        std::uint8_t* saved = t.saved + 4 * k;
         if (fresh >> m & 1) {
-            if (run_count > 0 && run_start + run_count != j + m) flush();
-            std::uint8_t* saved = t.saved + 4 * k;
             const std::uint8_t* bgr = layer.colour_at(px, py);
             const std::uint8_t* a = layer.alpha_at(px, py);
             saved[0] = bgr[0];
             saved[1] = bgr[1];
             saved[2] = bgr[2];
             saved[3] = a ? *a : 255;
-            if (run_count == 0) run_start = j + m;
-            run[run_count++] = float(table.alpha[cover[m]] * paper_factor(m));
+            batch.add(px, py, float(table.alpha[cover[m]] * paper_factor(m)));
             q = std::uint8_t(std::max({int(cover[m]), rim, 1}));
         } else {
-            flush();
-            const std::uint8_t* saved = t.saved + 4 * k;
-            draw_layer_set_pixel(layer, px, py, raster::rgb(saved[2], saved[1], saved[0]),
-                                 layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
-            draw_layer_blend_pixel(layer, px, py, c.colour, float(rim / 255.0 * c.opacity * paper_factor(m)));
+            batch.restore(px, py, saved);
+            batch.add(px, py, float(rim / 255.0 * c.opacity * paper_factor(m)));
             q = std::uint8_t(rim);
         }
     }
@@ -371,7 +451,7 @@ void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const
 // in runs; a rim passing over ink the stroke laid more thickly puts back the saved pixel and lays the rim
 // over it. The map's tile is looked up once per stretch of the row inside it.
 void paint_single_coat_row(brush_context& c, const paper_sampler& paper, int i, int left, int top, int j_lo,
-                           int j_hi) {
+                           int j_hi, single_coat_batch* batch) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
     const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
@@ -403,9 +483,8 @@ void paint_single_coat_row(brush_context& c, const paper_sampler& paper, int i, 
             j = stretch_end;
             continue;
         }
-        if (!c.clip) {
-            paint_single_coat_stretch(c, *t, paper, cover_row, j, stretch_end, left, py, tx, run, run_start,
-                                      run_count);
+        if (batch) {
+            paint_single_coat_stretch(c, *t, paper, cover_row, j, stretch_end, left, py, tx, *batch);
             j = stretch_end;
             continue;
         }
@@ -574,9 +653,12 @@ void stamp(brush_context& c, double x, double y, double pressure) {
         if (runs_only) {
             paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
         } else {
+            std::unique_ptr<single_coat_batch> batch;
+            if (mode == brush_paint::SingleCoat && !c.clip)
+                batch.reset(new (std::nothrow) single_coat_batch(c));
             for (int i = i_lo; i < i_hi; ++i) {
                 if (mode == brush_paint::SingleCoat)
-                    paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi);
+                    paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi, batch ? &*batch : nullptr);
                 else
                     paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
             }

@@ -272,6 +272,39 @@ TEST_F(BrushEngine, SingleCoatDoesNotBuildUp) {
     }
 }
 
+// Without a clip the single-coat pixels of a stamp are mixed together; with a clip that holds the whole
+// layer they go one by one. Both give the same ink and the same thumbnail, also where the thumbnail's
+// steps are not whole and two ink pixels feed one thumbnail pixel.
+TEST_F(BrushEngine, SingleCoatGivesTheSameInkAndThumbnailWithOrWithoutAClip) {
+    raster::packed_dib* paper = brushdata::make_texture(4);
+    const raster::dib_point corners[] = {{-20, -20}, {270, -20}, {270, 190}, {-20, 190}};
+    raster::rgn_region* everything = raster::rgn_from_polygon(corners, 4);
+    ASSERT_NE(everything, nullptr);
+    for (int size : {3, 8, 32}) {
+        std::vector<std::uint8_t> thumbs[2];
+        testing::layer_bytes ink[2];
+        for (int clipped = 0; clipped <= 1; ++clipped) {
+            brush_context c;
+            ASSERT_EQ(brush_build(5, c, 0, size, s_folder), 1);
+            draw_layer_ptr layer = draw_layer_new(250, 170, 80, 60);
+            ASSERT_EQ(brush_begin_stroke(layer.get(), c, 30, 40, 1, 0), 1);
+            for (int i = 1; i <= 12; ++i)
+                brush_continue_stroke(layer.get(), c, clipped ? everything : nullptr, 30 + 17.3 * i,
+                                      40 + (i % 3) * 31.7, 0.8, 0.5 + 0.04 * i, RED, paper, 0, nullptr);
+            brush_end_stroke(c);
+            ink[clipped] = layer_snapshot(*layer);
+            const std::uint8_t* t = raster::dib_bits(layer->thumb);
+            thumbs[clipped].assign(t,
+                                   t + raster::dib_stride(layer->thumb) * raster::dib_height(layer->thumb));
+        }
+        EXPECT_EQ(ink[0].colour, ink[1].colour) << size;
+        EXPECT_EQ(ink[0].alpha, ink[1].alpha) << size;
+        EXPECT_EQ(thumbs[0], thumbs[1]) << size;
+    }
+    raster::rgn_free(everything);
+    raster::dib_free(paper);
+}
+
 TEST_F(BrushEngine, SingleCoatRaisesFaintTipPixelsToItsMinimumCoverage) {
     // A tip that is faint everywhere: kind 5 lays every touched pixel at its minimum coverage of 160.
     temp_folder data("faint");
