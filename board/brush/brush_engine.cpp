@@ -367,14 +367,29 @@ private:
         return !((sx > 1 && x % sx != 0) || (sy > 1 && y % sy != 0));
     }
 
+    // Too large for every stamp's stack frame; one per thread, as strokes run on one thread.
+    struct store {
+        int x[CAPACITY], y[CAPACITY];
+        float opacity[CAPACITY];
+        std::uint8_t bgr[3 * CAPACITY], alpha[CAPACITY];
+        thumb_event events[EVENT_CAPACITY];
+    };
+    static store& thread_store() {
+        thread_local store s;
+        return s;
+    }
+
     draw_layer& m_layer;
     raster::COLORREF m_colour;
     int m_count = 0, m_event_count = 0;
     raster::RECT m_painted{};
-    int m_x[CAPACITY], m_y[CAPACITY];
-    float m_opacity[CAPACITY];
-    std::uint8_t m_bgr[3 * CAPACITY], m_alpha[CAPACITY];
-    thumb_event m_events[EVENT_CAPACITY];
+    store& m_store = thread_store();
+    int* m_x = m_store.x;
+    int* m_y = m_store.y;
+    float* m_opacity = m_store.opacity;
+    std::uint8_t* m_bgr = m_store.bgr;
+    std::uint8_t* m_alpha = m_store.alpha;
+    thumb_event* m_events = m_store.events;
 };
 
 // Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
@@ -653,9 +668,8 @@ void stamp(brush_context& c, double x, double y, double pressure) {
         if (runs_only) {
             paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
         } else {
-            std::unique_ptr<single_coat_batch> batch;
-            if (mode == brush_paint::SingleCoat && !c.clip)
-                batch.reset(new (std::nothrow) single_coat_batch(c));
+            std::optional<single_coat_batch> batch;
+            if (mode == brush_paint::SingleCoat && !c.clip) batch.emplace(c);
             for (int i = i_lo; i < i_hi; ++i) {
                 if (mode == brush_paint::SingleCoat)
                     paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi, batch ? &*batch : nullptr);
