@@ -60,18 +60,18 @@ public:
     }
     bool present() const { return m_paper != nullptr; }
     // The tile's column of a layer column.
-    int column(int x) const { return int(std::abs(std::int64_t(x)) % m_width); }
+    int column(int x) const { return int(magnitude(x) % unsigned(m_width)); }
     int width() const { return m_width; }
     // The tile's row of a layer row: its first bytes when they can be read directly, else null.
     const std::uint8_t* row(int y) const {
         if (!m_bits) return nullptr;
-        const int ty = int(std::abs(std::int64_t(y)) % m_height);
+        const int ty = int(magnitude(y) % unsigned(m_height));
         return m_bits + std::ptrdiff_t(m_height - 1 - ty) * m_stride;
     }
     int bytes() const { return m_bytes; }
     // The coverage byte of tile pixel (tx, ty) of a paper under 8 bits.
     std::uint8_t packed_byte(int tx, int y) const {
-        const int ty = int(std::abs(std::int64_t(y)) % m_height);
+        const int ty = int(magnitude(y) % unsigned(m_height));
         return raster::blue_of(raster::dib_get_pixel(m_paper, tx, ty));
     }
     double factor(int x, int y) const {
@@ -82,6 +82,9 @@ public:
     }
 
 private:
+    // |v| without overflow, also for the lowest int; 32-bit division is much quicker than 64-bit.
+    static unsigned magnitude(int v) { return v < 0 ? 0u - unsigned(v) : unsigned(v); }
+
     const raster::packed_dib* m_paper = nullptr;
     const std::uint8_t* m_bits = nullptr;
     int m_width = 0, m_height = 0, m_stride = 0, m_bytes = 0;
@@ -639,7 +642,7 @@ void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& pa
     flush();
 }
 
-void stamp(brush_context& c, double x, double y, double pressure) {
+void stamp(brush_context& c, const paper_sampler& paper, double x, double y, double pressure) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     if (c.on_stamp) c.on_stamp(x, y, pressure);
     const double flow = std::min(1.0, std::max(c.min_flow, c.flow_factor * pressure));
@@ -663,7 +666,6 @@ void stamp(brush_context& c, double x, double y, double pressure) {
     const int j_lo = std::max(0, -left), j_hi = std::min(columns, width - left);
     const int i_lo = std::max(0, -top), i_hi = std::min(rows, height - top);
     if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
-        const paper_sampler paper(c.paper);
         const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
         if (runs_only) {
             paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
@@ -738,10 +740,11 @@ bool stamp_segment(brush_context& c, bool one_shot, double constant_pressure) {
     if (reach_window(c, ux, uy, d, lo, hi)) {
         const auto from = std::max<std::int64_t>(0, std::int64_t(std::ceil((lo - first) / step)));
         const auto to = std::min<std::int64_t>(last, std::int64_t(std::floor((hi - first) / step)));
+        const paper_sampler paper(c.paper);
         for (std::int64_t k = from; k <= to; ++k) {
             const double s = first + double(k) * step;
             const double p = one_shot ? constant_pressure : clamp01(p0 + (p1 - p0) * s / d);
-            stamp(c, c.last_x + s * ux, c.last_y + s * uy, p);
+            stamp(c, paper, c.last_x + s * ux, c.last_y + s * uy, p);
         }
     }
     c.carried = one_shot ? 0 : d - (first + double(last) * step);
