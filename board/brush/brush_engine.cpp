@@ -274,11 +274,13 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
     const int band = std::clamp(BAND_FLOATS / std::max(side, 1), 1, MAX_TIP_SIDE);
     float opacities[BAND_FLOATS];
     covered_span spans[MAX_TIP_SIDE];
+    draw_layer_run runs[MAX_TIP_SIDE];
     for (int first = i_lo; first < i_hi; first += band) {
         const int last = std::min(i_hi, first + band);
         for (int i = first; i < last; ++i)
             spans[i - first] = covered_run_opacities(c, table, paper, i, left, top, j_lo, j_hi,
                                                      opacities + std::size_t(i - first) * std::size_t(side));
+        int run_count = 0;
         for (int i = first; i < last; ++i) {
             const covered_span span = spans[i - first];
             if (span.count == 0) continue;
@@ -288,8 +290,9 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
             if (mode == brush_paint::Erase)
                 draw_layer_erase_run(*c.layer, left + span.lo, top + i, run, span.count, cover);
             else
-                draw_layer_blend_run(*c.layer, left + span.lo, top + i, c.colour, run, span.count, cover);
+                runs[run_count++] = {left + span.lo, top + i, span.count, run, cover};
         }
+        if (run_count > 0) draw_layer_blend_runs(*c.layer, c.colour, runs, run_count);
     }
 }
 

@@ -308,6 +308,34 @@ int draw_layer_blend_run(draw_layer& layer, int x, int y, raster::COLORREF colou
     return count;
 }
 
+int draw_layer_blend_runs(draw_layer& layer, raster::COLORREF colour, const draw_layer_run* runs, int count) {
+    const raster::blend_color_run_fn mix = raster::blend_color_alpha_run_path();
+    const std::uint8_t red = raster::red_of(colour), green = raster::green_of(colour),
+                       blue = raster::blue_of(colour);
+    raster::RECT painted{};
+    int total = 0;
+    for (int r = 0; r < count; ++r) {
+        int x = runs[r].x, n = runs[r].count;
+        const int y = runs[r].y;
+        const float* opacity = runs[r].opacity;
+        const std::uint8_t* covered = runs[r].covered;
+        if (!clip_run(layer, x, y, opacity, covered, n)) continue;
+        mix(red, green, blue, layer.colour_at(x, y), layer.alpha_at(x, y), opacity, n);
+        thumb_update_run(layer, x, y, n, covered);
+        if (layer.kind == layer_kind::Alpha) {
+            int first = 0, last = n - 1;
+            if (covered) {
+                while (first < n && covered[first] == 0) ++first;
+                while (last > first && covered[last] == 0) --last;
+            }
+            if (first < n) painted = unite(painted, {x + first, y, x + last + 1, y + 1});
+        }
+        total += n;
+    }
+    if (painted.right > painted.left) layer.painted = unite(layer.painted, painted);
+    return total;
+}
+
 int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count,
                          const std::uint8_t* covered) {
     if (!clip_run(layer, x, y, opacity, covered, count)) return 0;

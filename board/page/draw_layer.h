@@ -76,6 +76,13 @@ int draw_layer_blend_run(draw_layer& layer, int x, int y, raster::COLORREF colou
                          int count, const std::uint8_t* covered = nullptr);
 int draw_layer_erase_run(draw_layer& layer, int x, int y, const float* opacity, int count,
                          const std::uint8_t* covered = nullptr);
+// Runs of one stamp: the same as draw_layer_blend_run on each in turn, in one call.
+struct draw_layer_run {
+    int x, y, count;
+    const float* opacity;
+    const std::uint8_t* covered;
+};
+int draw_layer_blend_runs(draw_layer& layer, raster::COLORREF colour, const draw_layer_run* runs, int count);
 int draw_layer_copy_pixel(const draw_layer& src, int x, int y, draw_layer& dst);
 void draw_layer_clear(draw_layer& layer);
 

@@ -397,6 +397,10 @@ void blend_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const floa
     current_run_paths().erase(alpha, pixels, opacity, count);
 }
 
+blend_color_run_fn blend_color_alpha_run_path() {
+    return current_run_paths().color;
+}
+
 int blend_runs_vectorised() {
     return current_run_paths().vectorised;
 }

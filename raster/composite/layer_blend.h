@@ -42,6 +42,12 @@ void blend_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const floa
 // 16-wide colour run. Tests limit the paths to compare each with the plain loops; the level then taken
 // is returned.
 int blend_runs_vectorised();
+// The path blend_color_alpha_run takes, for callers that mix many runs in a row; it takes no null
+// pointers and no empty runs.
+using blend_color_run_fn = void (*)(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                    std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
+                                    int count);
+blend_color_run_fn blend_color_alpha_run_path();
 int blend_limit_run_paths(int most);
 // One region cell word painted at (x, y) through blend_pixel_at; 0 for a word of 0.
 int blend_stamp(int x, int y, rgn_cell_word word, blend_change_list* changes, packed_dib* layer,
