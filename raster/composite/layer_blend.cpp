@@ -332,14 +332,15 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
             // Over unpainted pixels (l = g) and where l is 1 the quotients are exact anyway.
             const __m512 a_l = _mm512_div_ps(a, l), g_l = _mm512_div_ps(g, l);
             const __m512 rest = _mm512_sub_ps(one, g);
+            // The plain code's limits to 0..255 change nothing here: the mix is a weighted mean of the
+            // pixel and the colour whose weights sum to 1 within a few rounding steps, and l is at most 1
+            // by as little, so both truncate to the same byte with or without them.
             for (int c = 0; c < 3; ++c) {
                 const __m512 mix = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(rest, in[c]), a_l),
                                                  _mm512_mul_ps(g_l, colour[c]));
-                out[c] = float16_to_bytes(
-                    _mm512_mask_blend_ps(mixed, in[c], _mm512_min_ps(_mm512_max_ps(mix, zero), top)));
+                out[c] = float16_to_bytes(_mm512_mask_blend_ps(mixed, in[c], mix));
             }
-            const __m512 alpha_out = _mm512_mask_blend_ps(
-                mixed, k, _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(l, top), zero), top));
+            const __m512 alpha_out = _mm512_mask_blend_ps(mixed, k, _mm512_mul_ps(l, top));
             _mm_mask_storeu_epi8(alpha + i, lanes, float16_to_bytes(alpha_out));
         }
         const __m512i joined =

@@ -60,6 +60,31 @@ TEST_P(LayerBlendRuns, ColourRunsMatchThePixelMixForEveryByte) {
                 }
 }
 
+// Opacities anywhere in 0..1, as coverage times paper gives them, over every alpha.
+TEST_P(LayerBlendRuns, ColourRunsMatchThePixelMixForAnyOpacity) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<float> opacity(256);
+    for (int round = 0; round < 64; ++round)
+        for (int a = 0; a < 256; ++a) {
+            row run(a + round), pixel(a + round);
+            std::fill(run.alpha.begin(), run.alpha.end(), std::uint8_t(a));
+            pixel.alpha = run.alpha;
+            for (float& o : opacity) o = float(next()) / float(1u << 24);
+            const std::uint8_t colour[3] = {std::uint8_t(next()), std::uint8_t(next()), std::uint8_t(next())};
+            blend_color_alpha_run(colour[0], colour[1], colour[2], run.pixels.data(), run.alpha.data(),
+                                  opacity.data(), 256);
+            for (int i = 0; i < 256; ++i)
+                blend_color_alpha(colour[0], colour[1], colour[2], nullptr, &pixel.pixels[3 * std::size_t(i)],
+                                  &pixel.alpha[std::size_t(i)], opacity[std::size_t(i)]);
+            ASSERT_EQ(run.pixels, pixel.pixels) << "alpha " << a << " round " << round;
+            ASSERT_EQ(run.alpha, pixel.alpha) << "alpha " << a << " round " << round;
+        }
+}
+
 TEST_P(LayerBlendRuns, EraseRunsMatchThePixelEraseForEveryByte) {
     std::vector<float> opacity(256);
     for (int with_alpha = 0; with_alpha <= 1; ++with_alpha)
