@@ -12,8 +12,8 @@
 #include "raster/composite/layer_blend.h"
 #include "raster/region/region.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace board {
@@ -130,6 +130,56 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
     return t;
 }
 
+void plain_look_up_opacities(const float* table, const std::uint8_t* cover, float* out, int count) {
+    for (int k = 0; k < count; ++k) out[k] = table[cover[k]];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The compiler's own 512-bit intrinsics start from undefined registers, which it then warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixteen at a time from the table held in registers: eight two-register permutes cover 32 entries each,
+// bits 5 to 7 of the byte then pick among them. Scalar look-ups here are bound by their stores.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void permute_look_up_opacities(const float* table,
+                                                                                    const std::uint8_t* cover,
+                                                                                    float* out, int count) {
+    __m512 t[16];
+    for (int i = 0; i < 16; ++i) t[i] = _mm512_loadu_ps(table + 16 * i);
+    const __m512i bit5 = _mm512_set1_epi32(32), bit6 = _mm512_set1_epi32(64), bit7 = _mm512_set1_epi32(128);
+    for (int k = 0; k < count; k += 16) {
+        const __mmask16 lanes = __mmask16(count - k >= 16 ? 0xFFFF : (1u << (count - k)) - 1);
+        const __m512i index = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, cover + k));
+        __m512 p[8];
+        for (int i = 0; i < 8; ++i) p[i] = _mm512_permutex2var_ps(t[2 * i], index, t[2 * i + 1]);
+        const __mmask16 m5 = _mm512_test_epi32_mask(index, bit5), m6 = _mm512_test_epi32_mask(index, bit6),
+                        m7 = _mm512_test_epi32_mask(index, bit7);
+        __m512 q[4];
+        for (int i = 0; i < 4; ++i) q[i] = _mm512_mask_blend_ps(m5, p[2 * i], p[2 * i + 1]);
+        const __m512 r0 = _mm512_mask_blend_ps(m6, q[0], q[1]), r1 = _mm512_mask_blend_ps(m6, q[2], q[3]);
+        _mm512_mask_storeu_ps(out + k, lanes, _mm512_mask_blend_ps(m7, r0, r1));
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
+// out[k] = table[cover[k]] for a 256-entry table.
+void look_up_opacities(const float* table, const std::uint8_t* cover, float* out, int count) {
+    using look_up_fn = void (*)(const float*, const std::uint8_t*, float*, int);
+    static const look_up_fn path = [] {
+#if defined(__x86_64__) || defined(__i386__)
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("avx512vl"))
+            return look_up_fn(permute_look_up_opacities);
+#endif
+        return look_up_fn(plain_look_up_opacities);
+    }();
+    // Loading the table into registers costs more than a few entries looked up one by one.
+    if (count < 64)
+        plain_look_up_opacities(table, cover, out, count);
+    else
+        path(table, cover, out, count);
+}
+
 // The first column in lo..hi - 1 whose byte is not 0, or hi; eight bytes at a time, as the edges of a
 // round tip hold long stretches of zeros.
 static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
@@ -231,10 +281,11 @@ struct covered_span {
     int lo, count;
 };
 
-// Row i's opacities into run; the covered span (count 0 for none).
+// Row i's covered span (count 0 for none) and, over paper, its opacities into row_out from the span's
+// first column on; without paper the caller looks them up for the whole band at once.
 covered_span covered_run_opacities(const brush_context& c, const cover_opacities& table,
                                    const paper_sampler& paper, int i, int left, int top, int j_lo, int j_hi,
-                                   float* run) {
+                                   float* row_out) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
     j_lo = first_covered(cover_row, j_lo, j_hi);
@@ -242,9 +293,8 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
     j_hi = last_covered(cover_row, j_lo, j_hi) + 1;
     const int count = j_hi - j_lo;
     const std::uint8_t* cover = cover_row + j_lo;
-    if (!paper.present()) {
-        for (int k = 0; k < count; ++k) run[k] = table.covered_narrow[cover[k]];
-    } else {
+    float* run = row_out + j_lo;
+    if (paper.present()) {
         // The paper bytes under the run first, in stretches between the tile's wraps.
         std::uint8_t texel[MAX_TIP_SIDE];
         const std::uint8_t* paper_row = paper.row(py);
@@ -280,11 +330,15 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
         for (int i = first; i < last; ++i)
             spans[i - first] = covered_run_opacities(c, table, paper, i, left, top, j_lo, j_hi,
                                                      opacities + std::size_t(i - first) * std::size_t(side));
+        if (!paper.present())
+            look_up_opacities(table.covered_narrow.data(),
+                              c.tips.work.get() + std::size_t(first) * std::size_t(side), opacities,
+                              (last - first) * side);
         int run_count = 0;
         for (int i = first; i < last; ++i) {
             const covered_span span = spans[i - first];
             if (span.count == 0) continue;
-            const float* run = opacities + std::size_t(i - first) * std::size_t(side);
+            const float* run = opacities + std::size_t(i - first) * std::size_t(side) + std::size_t(span.lo);
             const std::uint8_t* cover =
                 c.tips.work.get() + std::size_t(i) * std::size_t(side) + std::size_t(span.lo);
             if (mode == brush_paint::Erase)
