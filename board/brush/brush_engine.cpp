@@ -302,7 +302,9 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
         int tx = paper.column(left + j_lo);
         for (int k = 0; k < count;) {
             const int n = std::min(count - k, paper.width() - tx);
-            if (paper_row)
+            if (paper_row && paper_bytes == 1)
+                std::memcpy(texel + k, paper_row + tx, std::size_t(n));
+            else if (paper_row)
                 for (int m = 0; m < n; ++m) texel[k + m] = paper_row[std::ptrdiff_t(tx + m) * paper_bytes];
             else
                 for (int m = 0; m < n; ++m) texel[k + m] = paper.packed_byte(tx + m, py);
