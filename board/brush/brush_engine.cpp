@@ -180,6 +180,56 @@ void look_up_opacities(const float* table, const std::uint8_t* cover, float* out
         path(table, cover, out, count);
 }
 
+void plain_paper_opacities(const cover_opacities& table, const std::uint8_t* cover, const std::uint8_t* texel,
+                           float* out, int count) {
+    const std::array<double, 256>& fractions = byte_fractions();
+    for (int k = 0; k < count; ++k) out[k] = float(table.covered_alpha[cover[k]] * fractions[texel[k]]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Eight at a time, with both quotients divided out as the tables were made: the same doubles, without
+// the look-ups the vector unit cannot do quickly.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void divide_paper_opacities(const cover_opacities& table,
+                                                                                 const std::uint8_t* cover,
+                                                                                 const std::uint8_t* texel,
+                                                                                 float* out, int count) {
+    const __m256i minimum = _mm256_set1_epi32(table.min_coverage);
+    const __m512d byte_max = _mm512_set1_pd(255.0), opacity = _mm512_set1_pd(table.opacity);
+    for (int k = 0; k < count; k += 8) {
+        const __mmask8 lanes = __mmask8(count - k >= 8 ? 0xFF : (1u << (count - k)) - 1);
+        const __m256i c = _mm256_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, cover + k));
+        const __m256i t = _mm256_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, texel + k));
+        const __mmask8 covered = _mm256_test_epi32_mask(c, c);
+        const __m512d raised = _mm512_cvtepi32_pd(_mm256_max_epi32(c, minimum));
+        const __m512d alpha = _mm512_maskz_mul_pd(covered, _mm512_div_pd(raised, byte_max), opacity);
+        const __m512d fraction = _mm512_div_pd(_mm512_cvtepi32_pd(t), byte_max);
+        _mm256_mask_storeu_ps(out + k, lanes, _mm512_cvtpd_ps(_mm512_mul_pd(alpha, fraction)));
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
+// out[k] = covered alpha of cover[k] x texel[k] / 255, multiplied in double and narrowed.
+void paper_opacities(const cover_opacities& table, const std::uint8_t* cover, const std::uint8_t* texel,
+                     float* out, int count) {
+    using paper_fn = void (*)(const cover_opacities&, const std::uint8_t*, const std::uint8_t*, float*, int);
+    static const paper_fn path = [] {
+#if defined(__x86_64__) || defined(__i386__)
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("avx512vl"))
+            return paper_fn(divide_paper_opacities);
+#endif
+        return paper_fn(plain_paper_opacities);
+    }();
+    // Short rows cost less through the tables.
+    if (count < 16)
+        plain_paper_opacities(table, cover, texel, out, count);
+    else
+        path(table, cover, texel, out, count);
+}
+
 // The first column in lo..hi - 1 whose byte is not 0, or hi; eight bytes at a time, as the edges of a
 // round tip hold long stretches of zeros.
 static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
@@ -311,8 +361,7 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
             k += n;
             tx = 0;
         }
-        const std::array<double, 256>& fractions = byte_fractions();
-        for (int k = 0; k < count; ++k) run[k] = float(table.covered_alpha[cover[k]] * fractions[texel[k]]);
+        paper_opacities(table, cover, texel, run, count);
     }
     return {j_lo, count};
 }
