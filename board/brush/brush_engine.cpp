@@ -507,9 +507,9 @@ private:
 // anything (reached for the first time, or a rim over thicker ink) are marked first; the others are
 // passed over. The open run of first-time pixels (run, run_start, run_count) and the paper column tx
 // carry on from one stretch to the next.
-void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const paper_sampler& paper,
-                               const std::uint8_t* cover_row, int j, int end, int left, int py, int& tx,
-                               single_coat_batch& batch) {
+void paint_single_coat_stretch(brush_context& c, const cover_opacities& table, single_coat_map::tile& t,
+                               const paper_sampler& paper, const std::uint8_t* cover_row, int j, int end,
+                               int left, int py, int& tx, single_coat_batch& batch) {
     static_assert(single_coat_map::TILE <= 64, "one bit per column of a tile");
     draw_layer& layer = *c.layer;
     const int rim = c.min_coverage;
@@ -522,7 +522,9 @@ void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const
 #ifdef __SSE2__
     // Spread from an int: a byte spilled and read back as a word would stall on every stretch.
     const __m128i zero = _mm_setzero_si128(), rim16 = _mm_set1_epi32(int(unsigned(rim) * 0x01010101u));
-    for (; col + 16 <= n; col += 16) {
+    // The last block may read past the stretch: the work tip is padded, and past the end of a tile's last
+    // coverage row lie its saved pixels; the bits beyond the stretch are dropped below.
+    for (; col < n; col += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + col));
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reached + col));
         const __m128i covered = _mm_xor_si128(_mm_cmpeq_epi8(v, zero), _mm_set1_epi8(-1));
@@ -533,13 +535,17 @@ void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const
         fresh |= bits(_mm_and_si128(covered, _mm_cmpeq_epi8(q, zero))) << col;
         rims |= bits(_mm_and_si128(_mm_and_si128(covered, at_most_rim), q_above_rim)) << col;
     }
-#endif
+    if (n < 64) {
+        fresh &= (std::uint64_t(1) << n) - 1;
+        rims &= (std::uint64_t(1) << n) - 1;
+    }
+#else
     for (; col < n; ++col) {
         const int v = cover[col], q = reached[col];
         fresh |= std::uint64_t(v != 0 && q == 0) << col;
         rims |= std::uint64_t(v != 0 && v <= rim && q > rim) << col;
     }
-    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
+#endif
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
     const int paper_bytes = paper.bytes();
@@ -570,17 +576,19 @@ void paint_single_coat_stretch(brush_context& c, single_coat_map::tile& t, const
             q = std::uint8_t(rim);
         }
     }
-    if (paper.present()) tx = (tx + n) % paper.width();
+    if (paper.present()) {
+        tx += n;
+        if (tx >= paper.width()) tx %= paper.width();
+    }
 }
 
 // A single-coat row: pixels the stroke reaches for the first time are saved and take the stroke colour
 // in runs; a rim passing over ink the stroke laid more thickly puts back the saved pixel and lays the rim
 // over it. The map's tile is looked up once per stretch of the row inside it.
-void paint_single_coat_row(brush_context& c, const paper_sampler& paper, int i, int left, int top, int j_lo,
-                           int j_hi, single_coat_batch* batch) {
+void paint_single_coat_row(brush_context& c, const cover_opacities& table, const paper_sampler& paper, int i,
+                           int left, int top, int j_lo, int j_hi, single_coat_batch* batch) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
-    const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
     const int paper_bytes = paper.bytes();
@@ -610,7 +618,7 @@ void paint_single_coat_row(brush_context& c, const paper_sampler& paper, int i, 
             continue;
         }
         if (batch) {
-            paint_single_coat_stretch(c, *t, paper, cover_row, j, stretch_end, left, py, tx, *batch);
+            paint_single_coat_stretch(c, table, *t, paper, cover_row, j, stretch_end, left, py, tx, *batch);
             j = stretch_end;
             continue;
         }
@@ -778,11 +786,13 @@ void stamp(brush_context& c, const paper_sampler& paper, double x, double y, dou
         if (runs_only) {
             paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
         } else {
+            const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
             std::optional<single_coat_batch> batch;
             if (mode == brush_paint::SingleCoat && !c.clip) batch.emplace(c);
             for (int i = i_lo; i < i_hi; ++i) {
                 if (mode == brush_paint::SingleCoat)
-                    paint_single_coat_row(c, paper, i, left, top, j_lo, j_hi, batch ? &*batch : nullptr);
+                    paint_single_coat_row(c, table, paper, i, left, top, j_lo, j_hi,
+                                          batch ? &*batch : nullptr);
                 else
                     paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
             }

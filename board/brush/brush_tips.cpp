@@ -229,12 +229,13 @@ int brush_alloc_tips(brush_tip_store& store, brush_tip_mode mode, int side) {
         }
     }
     store.count = count;
-    store.work = counted_bytes_alloc(tip_bytes(side));
+    store.work = counted_bytes_alloc(tip_bytes(side) + BRUSH_WORK_PADDING);
     store.tones = counted_bytes_alloc(std::size_t(BRUSH_TONE_ROWS) * BRUSH_TONE_ROW_BYTES);
     if (!store.work || !store.tones) {
         brush_free_tips(store);
         return 0;
     }
+    std::memset(store.work.get() + tip_bytes(side), 0, BRUSH_WORK_PADDING);
     return 1;
 }
 

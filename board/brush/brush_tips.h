@@ -17,6 +17,8 @@ namespace board {
 constexpr int BRUSH_MAX_TIPS = 100;
 constexpr int BRUSH_TONE_ROWS = 512;
 constexpr int BRUSH_TONE_ROW_BYTES = 512;
+// The work tip is followed by this many bytes of 0, so that its rows can be read 16 bytes at a time.
+constexpr int BRUSH_WORK_PADDING = 16;
 
 struct counted_free {
     void operator()(void* block) const { raster::dib_mem_free(block); }
