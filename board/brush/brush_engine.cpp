@@ -323,6 +323,16 @@ void fill_relief(brush_context& c, double x, double y, int left, int top) {
         }
 }
 
+// The single-coat tile's copy of layer pixel (x, y) as the stroke found it: blue, green, red, alpha.
+void save_under(const draw_layer& layer, int x, int y, std::uint8_t* saved) {
+    const std::uint8_t* bgr = layer.colour_at(x, y);
+    const std::uint8_t* a = layer.alpha_at(x, y);
+    saved[0] = bgr[0];
+    saved[1] = bgr[1];
+    saved[2] = bgr[2];
+    saved[3] = a ? *a : 255;
+}
+
 // Blend and erase rows without a clip: the row from its first to its last covered pixel goes in one run,
 // the uncovered pixels between at opacity 0 (which leaves them as they are), so that a tip with holes
 // costs no more calls than a solid one. The opacities of a band of rows are all worked out before any is
@@ -505,8 +515,8 @@ private:
 
 // Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
 // anything (reached for the first time, or a rim over thicker ink) are marked first; the others are
-// passed over. The open run of first-time pixels (run, run_start, run_count) and the paper column tx
-// carry on from one stretch to the next.
+// passed over. The marked pixels go to the stamp's batch; the paper column tx carries on from one stretch
+// to the next.
 void paint_single_coat_stretch(brush_context& c, const cover_opacities& table, single_coat_map::tile& t,
                                const paper_sampler& paper, const std::uint8_t* cover_row, int j, int end,
                                int left, int py, int& tx, single_coat_batch& batch) {
@@ -562,12 +572,7 @@ void paint_single_coat_stretch(brush_context& c, const cover_opacities& table, s
         std::uint8_t& q = reached[m];
         std::uint8_t* saved = t.saved + 4 * k;
         if (fresh >> m & 1) {
-            const std::uint8_t* bgr = layer.colour_at(px, py);
-            const std::uint8_t* a = layer.alpha_at(px, py);
-            saved[0] = bgr[0];
-            saved[1] = bgr[1];
-            saved[2] = bgr[2];
-            saved[3] = a ? *a : 255;
+            save_under(layer, px, py, saved);
             batch.add(px, py, float(table.alpha[cover[m]] * paper_factor(m)));
             q = std::uint8_t(std::max({int(cover[m]), rim, 1}));
         } else {
@@ -635,12 +640,7 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
             if (q == 0) {
                 const double pf = paper.present() ? paper_factor() : 1;
                 std::uint8_t* saved = t->saved + 4 * k;
-                const std::uint8_t* bgr = layer.colour_at(px, py);
-                const std::uint8_t* a = layer.alpha_at(px, py);
-                saved[0] = bgr[0];
-                saved[1] = bgr[1];
-                saved[2] = bgr[2];
-                saved[3] = a ? *a : 255;
+                save_under(layer, px, py, saved);
                 if (run_count == 0) run_start = j;
                 run[run_count++] = float(table.alpha[std::size_t(cover)] * pf);
                 q = std::uint8_t(std::max({cover, rim, 1}));
@@ -733,12 +733,7 @@ void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& pa
                 std::uint8_t* saved = t->saved + 4 * k;
                 const int rim = c.min_coverage;
                 if (q == 0) {
-                    const std::uint8_t* bgr = layer.colour_at(px, py);
-                    const std::uint8_t* a = layer.alpha_at(px, py);
-                    saved[0] = bgr[0];
-                    saved[1] = bgr[1];
-                    saved[2] = bgr[2];
-                    saved[3] = a ? *a : 255;
+                    save_under(layer, px, py, saved);
                     if (run_count == 0) run_start = j;
                     run[run_count++] = alpha;
                     q = std::uint8_t(std::max(cover, 1));
