@@ -130,6 +130,15 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
     return t;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the 16-wide float paths below can run here.
+bool wide_vectors() {
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl");
+    return wide;
+}
+#endif
+
 void plain_look_up_opacities(const float* table, const std::uint8_t* cover, float* out, int count) {
     for (int k = 0; k < count; ++k) out[k] = table[cover[k]];
 }
@@ -164,20 +173,11 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void permute_look_up_opacit
 
 // out[k] = table[cover[k]] for a 256-entry table.
 void look_up_opacities(const float* table, const std::uint8_t* cover, float* out, int count) {
-    using look_up_fn = void (*)(const float*, const std::uint8_t*, float*, int);
-    static const look_up_fn path = [] {
 #if defined(__x86_64__) || defined(__i386__)
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl"))
-            return look_up_fn(permute_look_up_opacities);
-#endif
-        return look_up_fn(plain_look_up_opacities);
-    }();
     // Loading the table into registers costs more than a few entries looked up one by one.
-    if (count < 64)
-        plain_look_up_opacities(table, cover, out, count);
-    else
-        path(table, cover, out, count);
+    if (count >= 64 && wide_vectors()) return permute_look_up_opacities(table, cover, out, count);
+#endif
+    plain_look_up_opacities(table, cover, out, count);
 }
 
 void plain_paper_opacities(const cover_opacities& table, const std::uint8_t* cover, const std::uint8_t* texel,
@@ -214,20 +214,11 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void divide_paper_opacities
 // out[k] = covered alpha of cover[k] x texel[k] / 255, multiplied in double and narrowed.
 void paper_opacities(const cover_opacities& table, const std::uint8_t* cover, const std::uint8_t* texel,
                      float* out, int count) {
-    using paper_fn = void (*)(const cover_opacities&, const std::uint8_t*, const std::uint8_t*, float*, int);
-    static const paper_fn path = [] {
 #if defined(__x86_64__) || defined(__i386__)
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl"))
-            return paper_fn(divide_paper_opacities);
-#endif
-        return paper_fn(plain_paper_opacities);
-    }();
     // Short rows cost less through the tables.
-    if (count < 16)
-        plain_paper_opacities(table, cover, texel, out, count);
-    else
-        path(table, cover, texel, out, count);
+    if (count >= 16 && wide_vectors()) return divide_paper_opacities(table, cover, texel, out, count);
+#endif
+    plain_paper_opacities(table, cover, texel, out, count);
 }
 
 // The first column in lo..hi - 1 whose byte is not 0, or hi; eight bytes at a time, as the edges of a
