@@ -271,26 +271,26 @@ QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, con
 // Sixteen pixels at a time with masked loads and stores, so that a run of any length, down to a single
 // pixel, takes the vector path with no tail; the operations are the scalar code's, in its order.
 
-// Byte indices that gather the planes (16 blue, 16 green, 16 red) out of 16 packed pixels, and back.
+// Byte permutes between 16 packed pixels and the kernel's registers. spread[c] puts channel c of pixel i
+// into the low byte of dword i (the others are zeroed by the mask), so a plane is its integers at once.
+// After the two packs of the four result planes, 128-bit lane L holds blue, green, red and alpha of
+// pixels 4L..4L+3, four bytes each; join puts the 48 pixel bytes first and the 16 alpha bytes last.
 struct plane_indices {
-    alignas(64) std::uint8_t split[64];
+    alignas(64) std::uint8_t spread[3][64];
     alignas(64) std::uint8_t join[64];
     plane_indices() {
         for (int i = 0; i < 64; ++i) {
-            split[i] = i < 48 ? std::uint8_t(3 * (i % 16) + i / 16) : 0;
-            join[i] = i < 48 ? std::uint8_t(16 * (i % 3) + i / 3) : 0;
+            for (int c = 0; c < 3; ++c) spread[c][i] = std::uint8_t(3 * (i / 4) + c);
+            const int pixel = i < 48 ? i / 3 : i - 48, channel = i < 48 ? i % 3 : 3;
+            join[i] = std::uint8_t(16 * (pixel / 4) + 4 * channel + pixel % 4);
         }
     }
 };
 const plane_indices k_planes;
+constexpr __mmask64 DWORD_LOW_BYTES = 0x1111111111111111ull;
 
 QB_AVX512 __m512 bytes16_to_float(__m128i bytes) {
     return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
-}
-
-// Truncated to int and narrowed to sixteen bytes; the values are already within 0..255.
-QB_AVX512 __m128i float16_to_bytes(__m512 v) {
-    return _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(v));
 }
 
 QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
@@ -299,26 +299,31 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
     const __m512 colour[3] = {_mm512_set1_ps(float(blue)), _mm512_set1_ps(float(green)),
                               _mm512_set1_ps(float(red))};
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), top = _mm512_set1_ps(255.0f);
-    const __m512i split = _mm512_load_si512(k_planes.split), join = _mm512_load_si512(k_planes.join);
+    const __m512i spread[3] = {_mm512_load_si512(k_planes.spread[0]), _mm512_load_si512(k_planes.spread[1]),
+                               _mm512_load_si512(k_planes.spread[2])};
+    const __m512i join = _mm512_load_si512(k_planes.join);
     for (int i = 0; i < count; i += 16) {
         const int n = std::min(16, count - i);
         const __mmask16 lanes = __mmask16((1u << n) - 1);
         const __mmask64 bytes = n == 16 ? ~__mmask64(0) >> 16 : (__mmask64(1) << (3 * n)) - 1;
         std::uint8_t* p = pixels + 3 * i;
-        const __m512i planes =
-            _mm512_maskz_permutexvar_epi8(~__mmask64(0), split, _mm512_maskz_loadu_epi8(bytes, p));
-        const __m512 in[3] = {bytes16_to_float(_mm512_castsi512_si128(planes)),
-                              bytes16_to_float(_mm512_extracti32x4_epi32(planes, 1)),
-                              bytes16_to_float(_mm512_extracti32x4_epi32(planes, 2))};
+        const __m512i packed = _mm512_maskz_loadu_epi8(bytes, p);
+        __m512i in_int[3];
+        __m512 in[3];
+        for (int c = 0; c < 3; ++c) {
+            in_int[c] = _mm512_maskz_permutexvar_epi8(DWORD_LOW_BYTES, spread[c], packed);
+            in[c] = _mm512_cvtepi32_ps(in_int[c]);
+        }
         // limited(): NaN and values up to 0 become 0, values above 1 become 1.
         const __m512 raw = _mm512_maskz_loadu_ps(lanes, opacity + i);
         const __m512 g =
             _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw), one);
-        __m128i out[3];
+        __m512i out[4];
+        out[3] = _mm512_setzero_si512();
         if (alpha == nullptr) {
-            for (int k = 0; k < 3; ++k)
-                out[k] =
-                    float16_to_bytes(_mm512_add_ps(in[k], _mm512_mul_ps(g, _mm512_sub_ps(colour[k], in[k]))));
+            for (int c = 0; c < 3; ++c)
+                out[c] = _mm512_cvttps_epi32(
+                    _mm512_add_ps(in[c], _mm512_mul_ps(g, _mm512_sub_ps(colour[c], in[c]))));
         } else {
             const __m128i alpha_in = _mm_maskz_loadu_epi8(lanes, alpha + i);
             // Alpha / 255 by a multiply and one correction step, the division's quotient for every byte.
@@ -338,14 +343,17 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
             for (int c = 0; c < 3; ++c) {
                 const __m512 mix = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(rest, in[c]), a_l),
                                                  _mm512_mul_ps(g_l, colour[c]));
-                out[c] = float16_to_bytes(_mm512_mask_blend_ps(mixed, in[c], mix));
+                out[c] = _mm512_mask_blend_epi32(mixed, in_int[c], _mm512_cvttps_epi32(mix));
             }
-            const __m512 alpha_out = _mm512_mask_blend_ps(mixed, k, _mm512_mul_ps(l, top));
-            _mm_mask_storeu_epi8(alpha + i, lanes, float16_to_bytes(alpha_out));
+            out[3] = _mm512_mask_blend_epi32(mixed, _mm512_cvtepu8_epi32(alpha_in),
+                                             _mm512_cvttps_epi32(_mm512_mul_ps(l, top)));
         }
-        const __m512i joined =
-            _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(out[0]), out[1], 1), out[2], 2);
-        _mm512_mask_storeu_epi8(p, bytes, _mm512_maskz_permutexvar_epi8(~__mmask64(0), join, joined));
+        // All values are within 0..255, so the saturating packs only narrow them.
+        const __m512i joined = _mm512_maskz_permutexvar_epi8(
+            ~__mmask64(0), join,
+            _mm512_packus_epi16(_mm512_packus_epi32(out[0], out[1]), _mm512_packus_epi32(out[2], out[3])));
+        _mm512_mask_storeu_epi8(p, bytes, joined);
+        if (alpha != nullptr) _mm_mask_storeu_epi8(alpha + i, lanes, _mm512_extracti32x4_epi32(joined, 3));
     }
 }
 #pragma GCC diagnostic pop
