@@ -359,11 +359,13 @@ TEST_F(ToolsE2E, AnEraseAcrossInkRemovesItAsOneUndoStep) {
 }  // namespace
 
 // The application and its input devices end before the program does: they need parts of the library that
-// are gone once static objects are being destroyed. The single-instance lock lives in this run's folder.
+// are gone once static objects are being destroyed. The single-instance lock lives in this run's folder,
+// so that another suite's board on the same display does not take this one's start.
 int main(int argc, char** argv) {
     char folder[] = "/tmp/qb_tools_e2e_XXXXXX";
     if (!::mkdtemp(folder)) return 1;
     ::setenv("TMPDIR", folder, 1);
+    ::setenv("XDG_RUNTIME_DIR", folder, 1);
     ::testing::InitGoogleTest(&argc, argv);
     qt();  // before the fixtures, whose graphics back end needs the application
     const int result = RUN_ALL_TESTS();

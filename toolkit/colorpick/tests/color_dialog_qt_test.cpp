@@ -51,8 +51,11 @@ protected:
         m_private_tmp =
             std::filesystem::temp_directory_path() / ("colour_dialog_qt_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_private_tmp);
+        std::filesystem::permissions(m_private_tmp, std::filesystem::perms::owner_all);
         if (const char* t = std::getenv("TMPDIR")) m_old_tmp = t;
+        if (const char* r = std::getenv("XDG_RUNTIME_DIR")) m_old_runtime = r;
         ::setenv("TMPDIR", m_private_tmp.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", m_private_tmp.c_str(), 1);
         qt();
         // The previous test's board quit the main loop when its window went; until the main loop has
         // run again every nested loop, the dialog's too, would end at once.
@@ -75,6 +78,10 @@ protected:
             ::unsetenv("TMPDIR");
         else
             ::setenv("TMPDIR", m_old_tmp.c_str(), 1);
+        if (m_old_runtime.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(m_private_tmp, ec);
     }
@@ -139,7 +146,7 @@ protected:
     bool m_ran_inside = false;
     std::unique_ptr<QTimer> m_inside;  // the steps inside the dialog's loop
     std::filesystem::path m_private_tmp;
-    std::string m_old_tmp;
+    std::string m_old_tmp, m_old_runtime;
 };
 
 }  // namespace
