@@ -324,10 +324,7 @@ void save_under(const draw_layer& layer, int x, int y, std::uint8_t* saved) {
     saved[3] = a ? *a : 255;
 }
 
-// Blend and erase rows without a clip: the row from its first to its last covered pixel goes in one run,
-// the uncovered pixels between at opacity 0 (which leaves them as they are), so that a tip with holes
-// costs no more calls than a solid one. The opacities of a band of rows are all worked out before any is
-// painted, so that the painting reads them back from the cache rather than from stores still in flight.
+// The columns lo..lo + count - 1 of a tip row from its first to its last covered pixel.
 struct covered_span {
     int lo, count;
 };
@@ -367,6 +364,10 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
     return {j_lo, count};
 }
 
+// Blend and erase rows without a clip: the row from its first to its last covered pixel goes in one run,
+// the uncovered pixels between at opacity 0 (which leaves them as they are), so that a tip with holes
+// costs no more calls than a solid one. The opacities of a band of rows are all worked out before any is
+// painted, so that the painting reads them back from the cache rather than from stores still in flight.
 void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler& paper, int i_lo, int i_hi,
                         int left, int top, int j_lo, int j_hi) {
     constexpr int BAND_FLOATS = 4096;
@@ -417,10 +418,10 @@ public:
     void add(int x, int y, float opacity) {
         if (m_count == CAPACITY) flush();
         const int n = m_count++;
-        m_x[n] = x;
-        m_y[n] = y;
-        m_opacity[n] = opacity;
-        if (on_thumb_grid(x, y)) m_events[m_event_count++] = {x, y, false, {}};
+        m_store.x[n] = x;
+        m_store.y[n] = y;
+        m_store.opacity[n] = opacity;
+        if (draw_layer_on_thumb_grid(m_layer, x, y)) m_store.events[m_event_count++] = {x, y, false, {}};
         m_painted = unite(m_painted, {x, y, x + 1, y + 1});
     }
     // Puts back the pixel as the stroke found it, before a rim is laid over it.
@@ -428,29 +429,29 @@ public:
         std::uint8_t change[4] = {};
         raster::blend_set_pixel_alpha(m_layer.colour_at(x, y), change, saved[2], saved[1], saved[0],
                                       m_layer.alpha_at(x, y), m_layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
-        if (on_thumb_grid(x, y)) {
+        if (draw_layer_on_thumb_grid(m_layer, x, y)) {
             if (m_event_count == EVENT_CAPACITY) flush();
-            m_events[m_event_count++] = {x, y, true, {change[0], change[1], change[2], change[3]}};
+            m_store.events[m_event_count++] = {x, y, true, {change[0], change[1], change[2], change[3]}};
         }
         m_painted = unite(m_painted, {x, y, x + 1, y + 1});
     }
     void flush() {
         const bool alpha = m_layer.alpha_bits != nullptr;
         for (int n = 0; n < m_count; ++n) {
-            const std::uint8_t* p = m_layer.colour_at(m_x[n], m_y[n]);
-            std::memcpy(m_bgr + 3 * n, p, 3);
-            if (alpha) m_alpha[n] = *m_layer.alpha_at(m_x[n], m_y[n]);
+            const std::uint8_t* p = m_layer.colour_at(m_store.x[n], m_store.y[n]);
+            std::memcpy(m_store.bgr + 3 * n, p, 3);
+            if (alpha) m_store.alpha[n] = *m_layer.alpha_at(m_store.x[n], m_store.y[n]);
         }
         if (m_count > 0)
             raster::blend_color_alpha_run(raster::red_of(m_colour), raster::green_of(m_colour),
-                                          raster::blue_of(m_colour), m_bgr, alpha ? m_alpha : nullptr,
-                                          m_opacity, m_count);
+                                          raster::blue_of(m_colour), m_store.bgr,
+                                          alpha ? m_store.alpha : nullptr, m_store.opacity, m_count);
         for (int n = 0; n < m_count; ++n) {
-            std::memcpy(m_layer.colour_at(m_x[n], m_y[n]), m_bgr + 3 * n, 3);
-            if (alpha) *m_layer.alpha_at(m_x[n], m_y[n]) = m_alpha[n];
+            std::memcpy(m_layer.colour_at(m_store.x[n], m_store.y[n]), m_store.bgr + 3 * n, 3);
+            if (alpha) *m_layer.alpha_at(m_store.x[n], m_store.y[n]) = m_store.alpha[n];
         }
         for (int e = 0; e < m_event_count; ++e) {
-            const thumb_event& ev = m_events[e];
+            const thumb_event& ev = m_store.events[e];
             if (ev.put_back) {
                 draw_layer_thumb_update(m_layer, ev.x, ev.y, ev.rgba[0], ev.rgba[1], ev.rgba[2], ev.rgba[3]);
             } else {
@@ -473,12 +474,6 @@ private:
         bool put_back;
         std::uint8_t rgba[4];
     };
-    bool on_thumb_grid(int x, int y) const {
-        if (!m_layer.thumb) return false;
-        const int sx = static_cast<int>(m_layer.step_x), sy = static_cast<int>(m_layer.step_y);
-        return !((sx > 1 && x % sx != 0) || (sy > 1 && y % sy != 0));
-    }
-
     // Too large for every stamp's stack frame; one per thread, as strokes run on one thread.
     struct store {
         int x[CAPACITY], y[CAPACITY];
@@ -496,12 +491,6 @@ private:
     int m_count = 0, m_event_count = 0;
     raster::RECT m_painted{};
     store& m_store = thread_store();
-    int* m_x = m_store.x;
-    int* m_y = m_store.y;
-    float* m_opacity = m_store.opacity;
-    std::uint8_t* m_bgr = m_store.bgr;
-    std::uint8_t* m_alpha = m_store.alpha;
-    thumb_event* m_events = m_store.events;
 };
 
 // Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need

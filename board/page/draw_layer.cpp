@@ -189,11 +189,15 @@ void thumb_blend_pixel(std::uint8_t* bgr, std::uint8_t alpha, std::uint8_t r, st
     bgr[2] = truncate_byte(bgr[2] + (r - bgr[2]) * f);
 }
 
+bool draw_layer_on_thumb_grid(const draw_layer& layer, int x, int y) {
+    if (!layer.thumb) return false;
+    const int sx = static_cast<int>(layer.step_x), sy = static_cast<int>(layer.step_y);
+    return !((sx > 1 && x % sx != 0) || (sy > 1 && y % sy != 0));
+}
+
 void draw_layer_thumb_update(draw_layer& layer, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                              std::uint8_t a) {
-    if (!layer.thumb) return;
-    const int sx = static_cast<int>(layer.step_x), sy = static_cast<int>(layer.step_y);
-    if ((sx > 1 && x % sx != 0) || (sy > 1 && y % sy != 0)) return;
+    if (!draw_layer_on_thumb_grid(layer, x, y)) return;
     const int tx = static_cast<int>(x / layer.step_x), ty = static_cast<int>(y / layer.step_y);
     std::uint8_t* p = raster::dib_pixel_ptr(layer.thumb, tx, ty);
     if (p) thumb_blend_pixel(p, a, r, g, b);
@@ -300,19 +304,14 @@ void grow_bounds_run(draw_layer& layer, int x, int y, int count, const std::uint
 
 int draw_layer_blend_run(draw_layer& layer, int x, int y, raster::COLORREF colour, const float* opacity,
                          int count, const std::uint8_t* covered) {
-    if (!clip_run(layer, x, y, opacity, covered, count)) return 0;
-    raster::blend_color_alpha_run(raster::red_of(colour), raster::green_of(colour), raster::blue_of(colour),
-                                  layer.colour_at(x, y), layer.alpha_at(x, y), opacity, count);
-    thumb_update_run(layer, x, y, count, covered);
-    grow_bounds_run(layer, x, y, count, covered);
-    return count;
+    const draw_layer_run run{x, y, count, opacity, covered};
+    return draw_layer_blend_runs(layer, colour, &run, 1);
 }
 
 int draw_layer_blend_runs(draw_layer& layer, raster::COLORREF colour, const draw_layer_run* runs, int count) {
     const raster::blend_color_run_fn mix = raster::blend_color_alpha_run_path();
     const std::uint8_t red = raster::red_of(colour), green = raster::green_of(colour),
                        blue = raster::blue_of(colour);
-    raster::RECT painted{};
     int total = 0;
     for (int r = 0; r < count; ++r) {
         int x = runs[r].x, n = runs[r].count;
@@ -322,17 +321,9 @@ int draw_layer_blend_runs(draw_layer& layer, raster::COLORREF colour, const draw
         if (!clip_run(layer, x, y, opacity, covered, n)) continue;
         mix(red, green, blue, layer.colour_at(x, y), layer.alpha_at(x, y), opacity, n);
         thumb_update_run(layer, x, y, n, covered);
-        if (layer.kind == layer_kind::Alpha) {
-            int first = 0, last = n - 1;
-            if (covered) {
-                while (first < n && covered[first] == 0) ++first;
-                while (last > first && covered[last] == 0) --last;
-            }
-            if (first < n) painted = unite(painted, {x + first, y, x + last + 1, y + 1});
-        }
+        grow_bounds_run(layer, x, y, n, covered);
         total += n;
     }
-    if (painted.right > painted.left) layer.painted = unite(layer.painted, painted);
     return total;
 }
 
