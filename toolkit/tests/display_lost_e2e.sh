@@ -19,7 +19,9 @@ start_display 1024x768x24 -noreset || fail "Xvfb did not start"
 app=$!
 pids+=($app)
 up=0
-for _ in $(seq 150); do
+# A board started beside the rest of the suite on a loaded machine can take well over 15 s to show.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
   if xwininfo -root -tree 2>/dev/null | grep -q "1024x768+0+0"; then up=1; break; fi
   kill -0 "$app" 2>/dev/null || fail "$program ended before its window appeared"
   sleep 0.1

@@ -22,7 +22,9 @@ for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -
 app=$!
 pids+=($app)
 board=""
-for _ in $(seq 150); do
+# A board started beside the rest of the suite on a loaded machine can take well over 15 s to show.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
   board="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | while read -r w; do
     xwininfo -id "$w" 2>/dev/null | grep -q "Width: 1024" && { echo "$w"; break; }; done)"
   [ -n "$board" ] && break
