@@ -110,6 +110,8 @@ struct cover_opacities {
     // The same with 0 for an uncovered pixel, whatever the minimum.
     std::array<double, 256> covered_alpha{};
     std::array<float, 256> covered_narrow{};
+    // covered_narrow split by byte: byte b of entry c at 256 b + c, for byte permutes.
+    alignas(64) std::array<std::uint8_t, 1024> covered_narrow_bytes{};
 };
 
 const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
@@ -126,6 +128,11 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
         t.covered_narrow = t.narrow;
         t.covered_alpha[0] = 0;
         t.covered_narrow[0] = 0;
+        for (int cover = 0; cover < 256; ++cover) {
+            const auto bits = std::bit_cast<std::uint32_t>(t.covered_narrow[std::size_t(cover)]);
+            for (int b = 0; b < 4; ++b)
+                t.covered_narrow_bytes[std::size_t(256 * b + cover)] = std::uint8_t(bits >> (8 * b));
+        }
     }
     return t;
 }
@@ -168,16 +175,77 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void permute_look_up_opacit
         _mm512_mask_storeu_ps(out + k, lanes, _mm512_mask_blend_ps(m7, r0, r1));
     }
 }
+
+// Sixty-four at a time: each byte of the floats is a 256-entry byte look-up (two two-register byte
+// permutes and the index's top bit), and two rounds of permutes put the bytes back together.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_look_up_opacities(const std::uint8_t* planes,
+                                                                                   const std::uint8_t* cover,
+                                                                                   float* out, int count) {
+    __m512i t[16];
+    for (int i = 0; i < 16; ++i) t[i] = _mm512_load_si512(planes + 64 * i);
+    alignas(64) std::uint8_t pair_low[64], pair_high[64];
+    alignas(64) std::uint16_t quad[32];
+    for (int m = 0; m < 32; ++m) {
+        pair_low[2 * m] = std::uint8_t(m);
+        pair_low[2 * m + 1] = std::uint8_t(64 + m);
+        pair_high[2 * m] = std::uint8_t(32 + m);
+        pair_high[2 * m + 1] = std::uint8_t(96 + m);
+    }
+    for (int n = 0; n < 16; ++n) {
+        quad[2 * n] = std::uint16_t(n);
+        quad[2 * n + 1] = std::uint16_t(32 + n);
+    }
+    const __m512i low_pairs = _mm512_load_si512(pair_low), high_pairs = _mm512_load_si512(pair_high);
+    const __m512i first_quads = _mm512_load_si512(quad);
+    const __m512i second_quads = _mm512_add_epi16(first_quads, _mm512_set1_epi16(16));
+    for (int k = 0; k < count; k += 64) {
+        const int n = std::min(64, count - k);
+        const __mmask64 lanes = n == 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
+        const __m512i index = _mm512_maskz_loadu_epi8(lanes, cover + k);
+        const __mmask64 top = _mm512_movepi8_mask(index);
+        __m512i b[4];
+        for (int p = 0; p < 4; ++p)
+            b[p] = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(t[4 * p], index, t[4 * p + 1]),
+                                          _mm512_permutex2var_epi8(t[4 * p + 2], index, t[4 * p + 3]));
+        const __m512i w01[2] = {_mm512_permutex2var_epi8(b[0], low_pairs, b[1]),
+                                _mm512_permutex2var_epi8(b[0], high_pairs, b[1])};
+        const __m512i w23[2] = {_mm512_permutex2var_epi8(b[2], low_pairs, b[3]),
+                                _mm512_permutex2var_epi8(b[2], high_pairs, b[3])};
+        for (int j = 0; j < 4; ++j) {
+            const int left = n - 16 * j;
+            if (left <= 0) break;
+            const __mmask16 store = __mmask16(left >= 16 ? 0xFFFF : (1u << left) - 1);
+            const __m512i floats =
+                _mm512_permutex2var_epi16(w01[j / 2], j % 2 ? second_quads : first_quads, w23[j / 2]);
+            _mm512_mask_storeu_epi32(out + k + 16 * j, store, floats);
+        }
+    }
+}
+
+using look_up_fn = void (*)(const cover_opacities&, const std::uint8_t*, float*, int);
+
+look_up_fn pick_look_up() {
+    if (__builtin_cpu_supports("avx512vbmi") && wide_vectors())
+        return [](const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
+            vbmi_look_up_opacities(table.covered_narrow_bytes.data(), cover, out, count);
+        };
+    if (wide_vectors())
+        return [](const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
+            permute_look_up_opacities(table.covered_narrow.data(), cover, out, count);
+        };
+    return nullptr;
+}
 #pragma GCC diagnostic pop
 #endif
 
-// out[k] = table[cover[k]] for a 256-entry table.
-void look_up_opacities(const float* table, const std::uint8_t* cover, float* out, int count) {
+// out[k] = covered_narrow[cover[k]].
+void look_up_opacities(const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
 #if defined(__x86_64__) || defined(__i386__)
+    static const look_up_fn wide = pick_look_up();
     // Loading the table into registers costs more than a few entries looked up one by one.
-    if (count >= 64 && wide_vectors()) return permute_look_up_opacities(table, cover, out, count);
+    if (count >= 64 && wide) return wide(table, cover, out, count);
 #endif
-    plain_look_up_opacities(table, cover, out, count);
+    plain_look_up_opacities(table.covered_narrow.data(), cover, out, count);
 }
 
 void plain_paper_opacities(const cover_opacities& table, const std::uint8_t* cover, const std::uint8_t* texel,
@@ -384,8 +452,7 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
             spans[i - first] = covered_run_opacities(c, table, paper, i, left, top, j_lo, j_hi,
                                                      opacities + std::size_t(i - first) * std::size_t(side));
         if (!paper.present())
-            look_up_opacities(table.covered_narrow.data(),
-                              c.tips.work.get() + std::size_t(first) * std::size_t(side), opacities,
+            look_up_opacities(table, c.tips.work.get() + std::size_t(first) * std::size_t(side), opacities,
                               (last - first) * side);
         int run_count = 0;
         for (int i = first; i < last; ++i) {
