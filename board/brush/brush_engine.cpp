@@ -807,15 +807,25 @@ void stamp(brush_context& c, const paper_sampler& paper, double x, double y, dou
     const brush_paint mode = paint_mode(c);
     const int side = c.tips.side;
     const int width = c.layer_width, height = c.layer_height;
-    const double half = (side - 1) / 2.0;
     const double fx = std::floor(x), fy = std::floor(y);
-    const double extra = c.tips.mode == brush_tip_mode::SubPixel ? 0.9 : 0.0;
-    // Limited in floating point first, so that far-off stamps never overflow an int.
-    const double left_d = clamp_range(std::floor(fx - half), -side, double(width) + side);
-    const double top_d = clamp_range(std::floor(fy - half), -side, double(height) + side);
-    const double right_d = clamp_range(std::ceil(fx + half + extra), -side, double(width) + side);
-    const double bottom_d = clamp_range(std::ceil(fy + half + extra), -side, double(height) + side);
-    const int left = int(left_d), top = int(top_d), right = int(right_d), bottom = int(bottom_d);
+    const bool sub_pixel = c.tips.mode == brush_tip_mode::SubPixel;
+    int left, top, right, bottom;
+    if (std::fabs(fx) < 0x1p30 && std::fabs(fy) < 0x1p30) {
+        // floor(fx - half) and ceil(fx + half + extra) of a whole fx, half = (side - 1) / 2 and extra 0.9
+        // or 0, in whole numbers.
+        const int ix = int(fx), iy = int(fy), before = side / 2, after = side / 2 + (sub_pixel ? 1 : 0);
+        left = std::clamp(ix - before, -side, width + side);
+        top = std::clamp(iy - before, -side, height + side);
+        right = std::clamp(ix + after, -side, width + side);
+        bottom = std::clamp(iy + after, -side, height + side);
+    } else {
+        const double half = (side - 1) / 2.0, extra = sub_pixel ? 0.9 : 0.0;
+        // Limited in floating point first, so that far-off stamps never overflow an int.
+        left = int(clamp_range(std::floor(fx - half), -side, double(width) + side));
+        top = int(clamp_range(std::floor(fy - half), -side, double(height) + side));
+        right = int(clamp_range(std::ceil(fx + half + extra), -side, double(width) + side));
+        bottom = int(clamp_range(std::ceil(fy + half + extra), -side, double(height) + side));
+    }
     if (right <= left || bottom <= top) return;
     c.changed = unite(c.changed, {left, top, right, bottom});
     brush_select_tip(int(c.kind), x, y, flow, c.tips);
