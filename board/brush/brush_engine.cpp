@@ -563,15 +563,17 @@ private:
 // Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
 // anything (reached for the first time, or a rim over thicker ink) are marked first; the others are
 // passed over. The marked pixels go to the stamp's batch; the paper column tx carries on from one stretch
-// to the next.
-void paint_single_coat_stretch(brush_context& c, const cover_opacities& table, single_coat_map::tile& t,
-                               const paper_sampler& paper, const std::uint8_t* cover_row, int j, int end,
-                               int left, int py, int& tx, single_coat_batch& batch) {
+// to the next. Inlined, as the call cost about as much as the marking of a short stretch.
+[[gnu::always_inline]] inline void paint_single_coat_stretch(
+    brush_context& c, const cover_opacities& table, single_coat_map::tile& t, const paper_sampler& paper,
+    const std::uint8_t* cover_row, int j, int end, int left, int py, int& tx, single_coat_batch& batch) {
     static_assert(single_coat_map::TILE <= 64, "one bit per column of a tile");
     draw_layer& layer = *c.layer;
     const int rim = c.min_coverage;
     const int n = end - j;
-    const int k0 = (py % single_coat_map::TILE) * single_coat_map::TILE + (left + j) % single_coat_map::TILE;
+    // Both within the layer, so never negative.
+    const int k0 = int(unsigned(py) % single_coat_map::TILE * single_coat_map::TILE +
+                       unsigned(left + j) % single_coat_map::TILE);
     const std::uint8_t* cover = cover_row + j;
     std::uint8_t* reached = t.coverage + k0;
     std::uint64_t fresh = 0, rims = 0;
@@ -661,7 +663,8 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
     };
     for (int j = j_lo; j < j_hi;) {
         const int px0 = left + j;
-        const int stretch_end = std::min(j_hi, j + single_coat_map::TILE - px0 % single_coat_map::TILE);
+        const int stretch_end =
+            std::min(j_hi, j + single_coat_map::TILE - int(unsigned(px0) % single_coat_map::TILE));
         single_coat_map::tile* t = c.single_coat ? c.single_coat->at(px0, py) : nullptr;
         if (!t) {
             flush();
