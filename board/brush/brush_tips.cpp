@@ -497,7 +497,7 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
                 for (std::size_t i = 0; i < bytes; ++i) work[i] = b[work[i]];
             } else if (bytes > 256) {
                 std::uint8_t ab[256];
-                for (int k = 0; k < 256; ++k) ab[k] = b[a[k]];
+                map_bytes(b, a, ab, 256);
                 map_bytes(ab, tip, work, bytes);
             } else if (bytes >= 64) {
                 map_bytes(a, tip, work, bytes);
