@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/cpu.h"
 #include "raster/composite/layer_blend.h"
 #include "raster/region/region.h"
 
@@ -137,15 +138,6 @@ const cover_opacities& cover_opacities_for(double opacity, int min_coverage) {
     return t;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// Whether the 16-wide float paths below can run here.
-bool wide_vectors() {
-    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vl");
-    return wide;
-}
-#endif
-
 void plain_look_up_opacities(const float* table, const std::uint8_t* cover, float* out, int count) {
     for (int k = 0; k < count; ++k) out[k] = table[cover[k]];
 }
@@ -225,11 +217,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_look_up_opaciti
 using look_up_fn = void (*)(const cover_opacities&, const std::uint8_t*, float*, int);
 
 look_up_fn pick_look_up() {
-    if (__builtin_cpu_supports("avx512vbmi") && wide_vectors())
+    if (platform::cpu().avx512_vbmi)
         return [](const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
             vbmi_look_up_opacities(table.covered_narrow_bytes.data(), cover, out, count);
         };
-    if (wide_vectors())
+    if (platform::cpu().avx512)
         return [](const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
             permute_look_up_opacities(table.covered_narrow.data(), cover, out, count);
         };
@@ -284,7 +276,7 @@ void paper_opacities(const cover_opacities& table, const std::uint8_t* cover, co
                      float* out, int count) {
 #if defined(__x86_64__) || defined(__i386__)
     // Short rows cost less through the tables.
-    if (count >= 16 && wide_vectors()) return divide_paper_opacities(table, cover, texel, out, count);
+    if (count >= 16 && platform::cpu().avx512) return divide_paper_opacities(table, cover, texel, out, count);
 #endif
     plain_paper_opacities(table, cover, texel, out, count);
 }

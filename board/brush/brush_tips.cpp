@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/clock.h"
+#include "platform/cpu.h"
 #include "raster/formats/image_files.h"
 #include "raster/records/skin_package.h"
 
@@ -445,9 +446,7 @@ using map_bytes_fn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uin
 
 map_bytes_fn pick_map_bytes() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi"))
-        return vbmi_map_bytes;
+    if (platform::cpu().avx512_vbmi) return vbmi_map_bytes;
 #endif
     return plain_map_bytes;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/cpu.h"
 #include "raster/draw/trace.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -372,14 +373,12 @@ struct run_paths {
 run_paths pick_run_paths(int most) {
     run_paths paths;
 #ifdef QB_BLEND_X86
-    if (most >= 1 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    if (most >= 1 && platform::cpu().avx2_fma) {
         paths.color = avx2_color_alpha_run;
         paths.erase = avx2_erase_alpha_run;
         paths.vectorised = 1;
     }
-    if (most >= 2 && paths.vectorised == 1 && __builtin_cpu_supports("avx512f") &&
-        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512vbmi")) {
+    if (most >= 2 && paths.vectorised == 1 && platform::cpu().avx512_vbmi) {
         paths.color = avx512_color_alpha_run;
         paths.vectorised = 2;
     }
