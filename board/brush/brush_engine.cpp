@@ -214,28 +214,26 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_look_up_opaciti
     }
 }
 
-using look_up_fn = void (*)(const cover_opacities&, const std::uint8_t*, float*, int);
-
-look_up_fn pick_look_up() {
-    if (platform::cpu().avx512_vbmi)
-        return [](const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
-            vbmi_look_up_opacities(table.covered_narrow_bytes.data(), cover, out, count);
-        };
-    if (platform::cpu().avx512)
-        return [](const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
-            permute_look_up_opacities(table.covered_narrow.data(), cover, out, count);
-        };
-    return nullptr;
-}
 #pragma GCC diagnostic pop
 #endif
+
+// The most vectorised look-ups may use: 0 the plain loops, 1 the 16-wide ones, 2 also byte permutes.
+int g_vector_level = 2;
+
+int vector_level() {
+    const platform::cpu_features& cpu = platform::cpu();
+    return std::min(g_vector_level, cpu.avx512_vbmi ? 2 : cpu.avx512 ? 1 : 0);
+}
 
 // out[k] = covered_narrow[cover[k]].
 void look_up_opacities(const cover_opacities& table, const std::uint8_t* cover, float* out, int count) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const look_up_fn wide = pick_look_up();
     // Loading the table into registers costs more than a few entries looked up one by one.
-    if (count >= 64 && wide) return wide(table, cover, out, count);
+    if (count >= 64) {
+        const int level = vector_level();
+        if (level == 2) return vbmi_look_up_opacities(table.covered_narrow_bytes.data(), cover, out, count);
+        if (level == 1) return permute_look_up_opacities(table.covered_narrow.data(), cover, out, count);
+    }
 #endif
     plain_look_up_opacities(table.covered_narrow.data(), cover, out, count);
 }
@@ -276,7 +274,7 @@ void paper_opacities(const cover_opacities& table, const std::uint8_t* cover, co
                      float* out, int count) {
 #if defined(__x86_64__) || defined(__i386__)
     // Short rows cost less through the tables.
-    if (count >= 16 && platform::cpu().avx512) return divide_paper_opacities(table, cover, texel, out, count);
+    if (count >= 16 && vector_level() >= 1) return divide_paper_opacities(table, cover, texel, out, count);
 #endif
     plain_paper_opacities(table, cover, texel, out, count);
 }
@@ -1223,6 +1221,11 @@ raster::RECT brush_plot_end() {
 }
 
 // ---- Colours ----------------------------------------------------------------------------------
+
+int brush_limit_vector_paths(int most) {
+    g_vector_level = std::clamp(most, 0, 2);
+    return vector_level();
+}
 
 hsl_colour rgb_to_hsl(raster::COLORREF colour) {
     const double r = raster::red_of(colour) / 255.0, g = raster::green_of(colour) / 255.0,

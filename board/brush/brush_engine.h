@@ -91,6 +91,9 @@ int brush_continue_stroke(draw_layer* layer, brush_context& context, const raste
                           const raster::packed_dib* paper, int pressure_flag, raster::RECT* out);
 int brush_end_stroke(brush_context& context);
 int brush_reset(brush_context& context);
+// Which vector paths the opacity look-ups take: 0 the plain loops, 1 the 16-wide ones, 2 also byte
+// permutes. Tests limit them to compare each with the plain loops; the level then taken is returned.
+int brush_limit_vector_paths(int most);
 int brush_draw_segment(brush_context& context, draw_layer* layer, const raster::rgn_region* clip, double x0,
                        double y0, double x1, double y1, double opacity, raster::COLORREF colour,
                        const raster::packed_dib* paper, double pressure, raster::RECT* out);

@@ -182,6 +182,21 @@ TEST_F(BrushPixels, EveryKindAndSizePaintsThePinnedPixels) {
     }
 }
 
+// Sizes whose tips fill no whole number of vector blocks, so every partial block and tail is met.
+TEST_F(BrushPixels, VectorLookUpsPaintWhatThePlainLoopsPaint) {
+    for (const int kind : {1, 2, 5})
+        for (const int size : {5, 13, 21, 40}) {
+            std::uint64_t hashes[3];
+            for (int level = 0; level < 3; ++level) {
+                brush_limit_vector_paths(level);
+                hashes[level] = paint_case(kind, size);
+            }
+            brush_limit_vector_paths(2);
+            EXPECT_EQ(hashes[1], hashes[0]) << "kind " << kind << ", size " << size;
+            EXPECT_EQ(hashes[2], hashes[0]) << "kind " << kind << ", size " << size;
+        }
+}
+
 // The shape plotters' pixel lines read the paper one pixel at a time.
 TEST_F(BrushPixels, PlottedLinePixelsArePinned) {
     raster::packed_dib* small_paper =
