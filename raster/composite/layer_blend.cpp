@@ -264,7 +264,7 @@ QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, con
 #endif
 
 #ifdef QB_BLEND_X86
-#define QB_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define QB_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,fma")))
 // The compiler's own 512-bit intrinsics start from undefined registers, which it then warns about.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -294,9 +294,74 @@ QB_AVX512 __m512 bytes16_to_float(__m128i bytes) {
     return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
 }
 
+// The same for runs of up to four pixels in 128-bit registers: the 512-bit body costs as much for a
+// pixel or two as for sixteen, and a brush's smallest tips give rows of two.
+struct quad_indices {
+    alignas(16) std::uint8_t spread[3][16];
+    alignas(16) std::uint8_t join[16];
+    quad_indices() {
+        for (int i = 0; i < 16; ++i) {
+            for (int c = 0; c < 3; ++c) spread[c][i] = i % 4 == 0 ? std::uint8_t(3 * (i / 4) + c) : 0x80;
+            // After the packs byte 4c + p is channel c of pixel p; the pixels first, the alpha last.
+            join[i] = i < 12 ? std::uint8_t(4 * (i % 3) + i / 3) : std::uint8_t(i);
+        }
+    }
+};
+const quad_indices k_quads;
+
+QB_AVX512 void avx512_color_alpha_run4(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                       std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
+                                       int count) {
+    const __m128 colour[3] = {_mm_set1_ps(float(blue)), _mm_set1_ps(float(green)), _mm_set1_ps(float(red))};
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), top = _mm_set1_ps(255.0f);
+    const __mmask8 lanes = __mmask8((1u << count) - 1);
+    const __mmask16 bytes = __mmask16((1u << (3 * count)) - 1);
+    const __m128i packed = _mm_maskz_loadu_epi8(bytes, pixels);
+    __m128i in_int[3];
+    __m128 in[3];
+    for (int c = 0; c < 3; ++c) {
+        in_int[c] =
+            _mm_shuffle_epi8(packed, _mm_load_si128(reinterpret_cast<const __m128i*>(k_quads.spread[c])));
+        in[c] = _mm_cvtepi32_ps(in_int[c]);
+    }
+    const __m128 raw = _mm_maskz_loadu_ps(lanes, opacity);
+    const __m128 g = _mm_min_ps(_mm_maskz_mov_ps(_mm_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw), one);
+    __m128i out[4];
+    out[3] = _mm_setzero_si128();
+    __mmask8 mixed = lanes;
+    __m128i alpha_in = _mm_setzero_si128();
+    if (alpha == nullptr) {
+        for (int c = 0; c < 3; ++c)
+            out[c] = _mm_cvttps_epi32(_mm_add_ps(in[c], _mm_mul_ps(g, _mm_sub_ps(colour[c], in[c]))));
+    } else {
+        alpha_in = _mm_cvtepu8_epi32(_mm_maskz_loadu_epi8(__mmask16(lanes), alpha));
+        const __m128 k = _mm_cvtepi32_ps(alpha_in);
+        const __m128 step = _mm_set1_ps(1.0f / 255.0f);
+        const __m128 q = _mm_mul_ps(k, step);
+        const __m128 a = _mm_fmadd_ps(_mm_fnmadd_ps(q, top, k), step, q);
+        const __m128 l = _mm_sub_ps(_mm_add_ps(g, a), _mm_mul_ps(g, a));
+        mixed = _mm_cmp_ps_mask(l, zero, _CMP_NEQ_UQ) & lanes;
+        if (mixed == 0) return;
+        const __m128 a_l = _mm_div_ps(a, l), g_l = _mm_div_ps(g, l);
+        const __m128 rest = _mm_sub_ps(one, g);
+        for (int c = 0; c < 3; ++c) {
+            const __m128 mix =
+                _mm_add_ps(_mm_mul_ps(_mm_mul_ps(rest, in[c]), a_l), _mm_mul_ps(g_l, colour[c]));
+            out[c] = _mm_mask_blend_epi32(mixed, in_int[c], _mm_cvttps_epi32(mix));
+        }
+        out[3] = _mm_mask_blend_epi32(mixed, alpha_in, _mm_cvttps_epi32(_mm_mul_ps(l, top)));
+    }
+    const __m128i joined =
+        _mm_shuffle_epi8(_mm_packus_epi16(_mm_packus_epi32(out[0], out[1]), _mm_packus_epi32(out[2], out[3])),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(k_quads.join)));
+    _mm_mask_storeu_epi8(pixels, bytes, joined);
+    if (alpha != nullptr) _mm_mask_storeu_epi8(alpha, __mmask16(lanes), _mm_srli_si128(joined, 12));
+}
+
 QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                       std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
                                       int count) {
+    if (count <= 4) return avx512_color_alpha_run4(red, green, blue, pixels, alpha, opacity, count);
     const __m512 colour[3] = {_mm512_set1_ps(float(blue)), _mm512_set1_ps(float(green)),
                               _mm512_set1_ps(float(red))};
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), top = _mm512_set1_ps(255.0f);

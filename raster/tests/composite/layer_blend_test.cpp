@@ -2,8 +2,10 @@
 // opacity, through the vector path (where the machine has one) and the plain loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -38,6 +40,18 @@ struct row {
     }
 };
 
+// The run mixed in pieces of many lengths, so that the paths for short runs see every byte too.
+void color_run_in_pieces(const std::uint8_t* colour, std::uint8_t* pixels, std::uint8_t* alpha,
+                         const float* opacity, int count) {
+    constexpr int LENGTHS[] = {1, 2, 3, 4, 5, 16, 17, 40};
+    for (int i = 0, k = 0; i < count; k = (k + 1) % int(std::size(LENGTHS))) {
+        const int n = std::min(LENGTHS[k], count - i);
+        blend_color_alpha_run(colour[0], colour[1], colour[2], pixels + 3 * i, alpha ? alpha + i : nullptr,
+                              opacity + i, n);
+        i += n;
+    }
+}
+
 TEST_P(LayerBlendRuns, ColourRunsMatchThePixelMixForEveryByte) {
     const std::uint8_t colours[][3] = {{0, 128, 255}, {254, 1, 77}};
     std::vector<float> opacity(256);
@@ -48,15 +62,20 @@ TEST_P(LayerBlendRuns, ColourRunsMatchThePixelMixForEveryByte) {
                     row run(a), pixel(a);
                     std::fill(run.alpha.begin(), run.alpha.end(), std::uint8_t(a));
                     pixel.alpha = run.alpha;
+                    row pieces = run;
                     std::fill(opacity.begin(), opacity.end(), coverage_opacity(cover));
                     blend_color_alpha_run(colour[0], colour[1], colour[2], run.pixels.data(),
                                           with_alpha ? run.alpha.data() : nullptr, opacity.data(), 256);
+                    color_run_in_pieces(colour, pieces.pixels.data(),
+                                        with_alpha ? pieces.alpha.data() : nullptr, opacity.data(), 256);
                     for (int i = 0; i < 256; ++i)
                         blend_color_alpha(colour[0], colour[1], colour[2], nullptr,
                                           &pixel.pixels[3 * std::size_t(i)],
                                           with_alpha ? &pixel.alpha[std::size_t(i)] : nullptr, opacity[0]);
                     ASSERT_EQ(run.pixels, pixel.pixels) << "alpha " << a << " cover " << cover;
                     ASSERT_EQ(run.alpha, pixel.alpha) << "alpha " << a << " cover " << cover;
+                    ASSERT_EQ(pieces.pixels, pixel.pixels) << "in pieces, alpha " << a << " cover " << cover;
+                    ASSERT_EQ(pieces.alpha, pixel.alpha) << "in pieces, alpha " << a << " cover " << cover;
                 }
 }
 
@@ -73,15 +92,19 @@ TEST_P(LayerBlendRuns, ColourRunsMatchThePixelMixForAnyOpacity) {
             row run(a + round), pixel(a + round);
             std::fill(run.alpha.begin(), run.alpha.end(), std::uint8_t(a));
             pixel.alpha = run.alpha;
+            row pieces = run;
             for (float& o : opacity) o = float(next()) / float(1u << 24);
             const std::uint8_t colour[3] = {std::uint8_t(next()), std::uint8_t(next()), std::uint8_t(next())};
             blend_color_alpha_run(colour[0], colour[1], colour[2], run.pixels.data(), run.alpha.data(),
                                   opacity.data(), 256);
+            color_run_in_pieces(colour, pieces.pixels.data(), pieces.alpha.data(), opacity.data(), 256);
             for (int i = 0; i < 256; ++i)
                 blend_color_alpha(colour[0], colour[1], colour[2], nullptr, &pixel.pixels[3 * std::size_t(i)],
                                   &pixel.alpha[std::size_t(i)], opacity[std::size_t(i)]);
             ASSERT_EQ(run.pixels, pixel.pixels) << "alpha " << a << " round " << round;
             ASSERT_EQ(run.alpha, pixel.alpha) << "alpha " << a << " round " << round;
+            ASSERT_EQ(pieces.pixels, pixel.pixels) << "in pieces, alpha " << a << " round " << round;
+            ASSERT_EQ(pieces.alpha, pixel.alpha) << "in pieces, alpha " << a << " round " << round;
         }
 }
 
