@@ -1097,6 +1097,11 @@ int brush_reset(brush_context& c) {
     return 1;
 }
 
+int brush_limit_vector_paths(int most) {
+    g_vector_level = std::clamp(most, 0, 2);
+    return vector_level();
+}
+
 int brush_draw_segment(brush_context& c, draw_layer* layer, const raster::rgn_region* clip, double x0,
                        double y0, double x1, double y1, double opacity, raster::COLORREF colour,
                        const raster::packed_dib* paper, double pressure, raster::RECT* out) {
@@ -1221,11 +1226,6 @@ raster::RECT brush_plot_end() {
 }
 
 // ---- Colours ----------------------------------------------------------------------------------
-
-int brush_limit_vector_paths(int most) {
-    g_vector_level = std::clamp(most, 0, 2);
-    return vector_level();
-}
 
 hsl_colour rgb_to_hsl(raster::COLORREF colour) {
     const double r = raster::red_of(colour) / 255.0, g = raster::green_of(colour) / 255.0,
