@@ -406,6 +406,11 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
         const std::uint8_t* paper_row = paper.row(py);
         const int paper_bytes = paper.bytes();
         int tx = paper.column(left + j_lo);
+        // An 8-bit paper row that does not wrap under the run is read where it lies.
+        if (paper_row && paper_bytes == 1 && count <= paper.width() - tx) {
+            paper_opacities(table, cover, paper_row + tx, run, count);
+            return {j_lo, count};
+        }
         for (int k = 0; k < count;) {
             const int n = std::min(count - k, paper.width() - tx);
             if (paper_row && paper_bytes == 1)
