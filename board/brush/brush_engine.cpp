@@ -221,8 +221,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_look_up_opaciti
 int g_vector_level = 2;
 
 int vector_level() {
-    const platform::cpu_features& cpu = platform::cpu();
-    return std::min(g_vector_level, cpu.avx512_vbmi ? 2 : cpu.avx512 ? 1 : 0);
+    static const int most = platform::cpu().avx512_vbmi ? 2 : platform::cpu().avx512 ? 1 : 0;
+    return std::min(g_vector_level, most);
 }
 
 // out[k] = covered_narrow[cover[k]].
