@@ -439,6 +439,32 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_map_bytes(const
                                 _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
     }
 }
+
+// out[i] = second[first[in[i]]]: the joined table is made in registers, so nothing is stored and read
+// straight back, which would stall the loads behind the stores.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_map_bytes_twice(const std::uint8_t* first,
+                                                                                 const std::uint8_t* second,
+                                                                                 const std::uint8_t* in,
+                                                                                 std::uint8_t* out,
+                                                                                 std::size_t n) {
+    const __m512i s0 = _mm512_loadu_si512(second), s1 = _mm512_loadu_si512(second + 64);
+    const __m512i s2 = _mm512_loadu_si512(second + 128), s3 = _mm512_loadu_si512(second + 192);
+    __m512i t[4];
+    for (int i = 0; i < 4; ++i) {
+        const __m512i index = _mm512_loadu_si512(first + 64 * i);
+        t[i] = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), _mm512_permutex2var_epi8(s0, index, s1),
+                                      _mm512_permutex2var_epi8(s2, index, s3));
+    }
+    for (std::size_t i = 0; i < n; i += 64) {
+        const std::size_t m = std::min<std::size_t>(64, n - i);
+        const __mmask64 lanes = m == 64 ? ~__mmask64(0) : (__mmask64(1) << m) - 1;
+        const __m512i index = _mm512_maskz_loadu_epi8(lanes, in + i);
+        const __m512i low = _mm512_permutex2var_epi8(t[0], index, t[1]);
+        const __m512i high = _mm512_permutex2var_epi8(t[2], index, t[3]);
+        _mm512_mask_storeu_epi8(out + i, lanes,
+                                _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+    }
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -449,6 +475,21 @@ map_bytes_fn pick_map_bytes() {
     if (platform::cpu().avx512_vbmi) return vbmi_map_bytes;
 #endif
     return plain_map_bytes;
+}
+
+// out[i] = second[first[in[i]]] for n bytes.
+void map_bytes_twice(const std::uint8_t* first, const std::uint8_t* second, const std::uint8_t* in,
+                     std::uint8_t* out, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool vbmi = platform::cpu().avx512_vbmi;
+    if (n >= 64 && vbmi) return vbmi_map_bytes_twice(first, second, in, out, n);
+#endif
+    if (n > 256) {
+        std::uint8_t joined[256];
+        for (int k = 0; k < 256; ++k) joined[k] = second[first[k]];
+        return plain_map_bytes(joined, in, out, n);
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = second[first[in[i]]];
 }
 
 // out[i] = table[in[i]] for n bytes.
@@ -494,15 +535,8 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
                 for (std::size_t i = 0; i < bytes; ++i)
                     work[i] = store.random.next() % modulus <= 1 ? 0 : a[tip[i]];
                 for (std::size_t i = 0; i < bytes; ++i) work[i] = b[work[i]];
-            } else if (bytes > 256) {
-                std::uint8_t ab[256];
-                map_bytes(b, a, ab, 256);
-                map_bytes(ab, tip, work, bytes);
-            } else if (bytes >= 64) {
-                map_bytes(a, tip, work, bytes);
-                map_bytes(b, work, work, bytes);
             } else {
-                for (std::size_t i = 0; i < bytes; ++i) work[i] = b[a[tip[i]]];
+                map_bytes_twice(a, b, tip, work, bytes);
             }
             break;
         }
