@@ -419,70 +419,71 @@ void plain_map_bytes(const std::uint8_t* table, const std::uint8_t* in, std::uin
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+#define QB_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 // The compiler's own 512-bit intrinsics start from undefined registers, which it then warns about.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Sixty-four bytes at a time: each half of the table is one two-register byte permute, the byte's top bit
-// picks the half.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_map_bytes(const std::uint8_t* table,
-                                                                           const std::uint8_t* in,
-                                                                           std::uint8_t* out, std::size_t n) {
-    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
-    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+// Sixty-four bytes looked up in a 256-byte table held in four registers: each half of the table is one
+// two-register byte permute, the byte's top bit picks the half.
+QB_VBMI inline __m512i vbmi_look_up(const __m512i (&table)[4], __m512i index) {
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index),
+                                  _mm512_permutex2var_epi8(table[0], index, table[1]),
+                                  _mm512_permutex2var_epi8(table[2], index, table[3]));
+}
+
+QB_VBMI void vbmi_map_through(const __m512i (&table)[4], const std::uint8_t* in, std::uint8_t* out,
+                              std::size_t n) {
     for (std::size_t i = 0; i < n; i += 64) {
         const std::size_t m = std::min<std::size_t>(64, n - i);
         const __mmask64 lanes = m == 64 ? ~__mmask64(0) : (__mmask64(1) << m) - 1;
-        const __m512i index = _mm512_maskz_loadu_epi8(lanes, in + i);
-        const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
-        const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
-        _mm512_mask_storeu_epi8(out + i, lanes,
-                                _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+        _mm512_mask_storeu_epi8(out + i, lanes, vbmi_look_up(table, _mm512_maskz_loadu_epi8(lanes, in + i)));
     }
 }
 
-// out[i] = second[first[in[i]]]: the joined table is made in registers, so nothing is stored and read
-// straight back, which would stall the loads behind the stores.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_map_bytes_twice(const std::uint8_t* first,
-                                                                                 const std::uint8_t* second,
-                                                                                 const std::uint8_t* in,
-                                                                                 std::uint8_t* out,
-                                                                                 std::size_t n) {
-    const __m512i s0 = _mm512_loadu_si512(second), s1 = _mm512_loadu_si512(second + 64);
-    const __m512i s2 = _mm512_loadu_si512(second + 128), s3 = _mm512_loadu_si512(second + 192);
+QB_VBMI void vbmi_map_bytes(const std::uint8_t* table, const std::uint8_t* in, std::uint8_t* out,
+                            std::size_t n) {
     __m512i t[4];
-    for (int i = 0; i < 4; ++i) {
-        const __m512i index = _mm512_loadu_si512(first + 64 * i);
-        t[i] = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), _mm512_permutex2var_epi8(s0, index, s1),
-                                      _mm512_permutex2var_epi8(s2, index, s3));
-    }
-    for (std::size_t i = 0; i < n; i += 64) {
-        const std::size_t m = std::min<std::size_t>(64, n - i);
-        const __mmask64 lanes = m == 64 ? ~__mmask64(0) : (__mmask64(1) << m) - 1;
-        const __m512i index = _mm512_maskz_loadu_epi8(lanes, in + i);
-        const __m512i low = _mm512_permutex2var_epi8(t[0], index, t[1]);
-        const __m512i high = _mm512_permutex2var_epi8(t[2], index, t[3]);
-        _mm512_mask_storeu_epi8(out + i, lanes,
-                                _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
-    }
+    for (int i = 0; i < 4; ++i) t[i] = _mm512_loadu_si512(table + 64 * i);
+    vbmi_map_through(t, in, out, n);
+}
+
+// The joined table is made in registers, so nothing is stored and read straight back, which would stall
+// the loads behind the stores.
+QB_VBMI void vbmi_map_bytes_twice(const std::uint8_t* first, const std::uint8_t* second,
+                                  const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+    __m512i s[4], t[4];
+    for (int i = 0; i < 4; ++i) s[i] = _mm512_loadu_si512(second + 64 * i);
+    for (int i = 0; i < 4; ++i) t[i] = vbmi_look_up(s, _mm512_loadu_si512(first + 64 * i));
+    vbmi_map_through(t, in, out, n);
 }
 #pragma GCC diagnostic pop
 #endif
 
-using map_bytes_fn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
-
-map_bytes_fn pick_map_bytes() {
+// Whether tips of n bytes go through the byte permutes: loading a table into registers costs more than
+// a few bytes looked up one by one.
+bool permute_bytes(std::size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (platform::cpu().avx512_vbmi) return vbmi_map_bytes;
+    static const bool vbmi = platform::cpu().avx512_vbmi;
+    return n >= 64 && vbmi;
+#else
+    (void)n;
+    return false;
 #endif
-    return plain_map_bytes;
+}
+
+// out[i] = table[in[i]] for n bytes.
+void map_bytes(const std::uint8_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (permute_bytes(n)) return vbmi_map_bytes(table, in, out, n);
+#endif
+    plain_map_bytes(table, in, out, n);
 }
 
 // out[i] = second[first[in[i]]] for n bytes.
 void map_bytes_twice(const std::uint8_t* first, const std::uint8_t* second, const std::uint8_t* in,
                      std::uint8_t* out, std::size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool vbmi = platform::cpu().avx512_vbmi;
-    if (n >= 64 && vbmi) return vbmi_map_bytes_twice(first, second, in, out, n);
+    if (permute_bytes(n)) return vbmi_map_bytes_twice(first, second, in, out, n);
 #endif
     if (n > 256) {
         std::uint8_t joined[256];
@@ -490,16 +491,6 @@ void map_bytes_twice(const std::uint8_t* first, const std::uint8_t* second, cons
         return plain_map_bytes(joined, in, out, n);
     }
     for (std::size_t i = 0; i < n; ++i) out[i] = second[first[in[i]]];
-}
-
-// out[i] = table[in[i]] for n bytes.
-void map_bytes(const std::uint8_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
-    static const map_bytes_fn fn = pick_map_bytes();
-    // Loading the table into registers costs more than a few bytes looked up one by one.
-    if (n < 64)
-        plain_map_bytes(table, in, out, n);
-    else
-        fn(table, in, out, n);
 }
 
 // work = byte(factor x tip), through a table of the 256 products once the tip is larger than it.
