@@ -168,6 +168,31 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void permute_look_up_opacit
     }
 }
 
+// Byte permute indices that put four looked-up byte planes back together as floats: the pairs interleave
+// planes 0 and 1 (and 2 and 3) for 32 floats each, the quads then interleave those pairs 16 floats at a time.
+struct float_join_indices {
+    alignas(64) std::uint8_t low_pairs[64], high_pairs[64];
+    alignas(64) std::uint16_t first_quads[32], second_quads[32];
+};
+
+constexpr float_join_indices make_float_join() {
+    float_join_indices j{};
+    for (int m = 0; m < 32; ++m) {
+        j.low_pairs[2 * m] = std::uint8_t(m);
+        j.low_pairs[2 * m + 1] = std::uint8_t(64 + m);
+        j.high_pairs[2 * m] = std::uint8_t(32 + m);
+        j.high_pairs[2 * m + 1] = std::uint8_t(96 + m);
+    }
+    for (int n = 0; n < 16; ++n) {
+        j.first_quads[2 * n] = std::uint16_t(n);
+        j.first_quads[2 * n + 1] = std::uint16_t(32 + n);
+        j.second_quads[2 * n] = std::uint16_t(16 + n);
+        j.second_quads[2 * n + 1] = std::uint16_t(48 + n);
+    }
+    return j;
+}
+constexpr float_join_indices k_float_join = make_float_join();
+
 // Sixty-four at a time: each byte of the floats is a 256-entry byte look-up (two two-register byte
 // permutes and the index's top bit), and two rounds of permutes put the bytes back together.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_look_up_opacities(const std::uint8_t* planes,
@@ -175,21 +200,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_look_up_opaciti
                                                                                    float* out, int count) {
     __m512i t[16];
     for (int i = 0; i < 16; ++i) t[i] = _mm512_load_si512(planes + 64 * i);
-    alignas(64) std::uint8_t pair_low[64], pair_high[64];
-    alignas(64) std::uint16_t quad[32];
-    for (int m = 0; m < 32; ++m) {
-        pair_low[2 * m] = std::uint8_t(m);
-        pair_low[2 * m + 1] = std::uint8_t(64 + m);
-        pair_high[2 * m] = std::uint8_t(32 + m);
-        pair_high[2 * m + 1] = std::uint8_t(96 + m);
-    }
-    for (int n = 0; n < 16; ++n) {
-        quad[2 * n] = std::uint16_t(n);
-        quad[2 * n + 1] = std::uint16_t(32 + n);
-    }
-    const __m512i low_pairs = _mm512_load_si512(pair_low), high_pairs = _mm512_load_si512(pair_high);
-    const __m512i first_quads = _mm512_load_si512(quad);
-    const __m512i second_quads = _mm512_add_epi16(first_quads, _mm512_set1_epi16(16));
+    const __m512i low_pairs = _mm512_load_si512(k_float_join.low_pairs);
+    const __m512i high_pairs = _mm512_load_si512(k_float_join.high_pairs);
+    const __m512i first_quads = _mm512_load_si512(k_float_join.first_quads);
+    const __m512i second_quads = _mm512_load_si512(k_float_join.second_quads);
     for (int k = 0; k < count; k += 64) {
         const int n = std::min(64, count - k);
         const __mmask64 lanes = n == 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
