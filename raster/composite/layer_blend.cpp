@@ -290,10 +290,6 @@ struct plane_indices {
 const plane_indices k_planes;
 constexpr __mmask64 DWORD_LOW_BYTES = 0x1111111111111111ull;
 
-QB_AVX512 __m512 bytes16_to_float(__m128i bytes) {
-    return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
-}
-
 // The same for runs of up to four pixels in 128-bit registers: the 512-bit body costs as much for a
 // pixel or two as for sixteen, and a brush's smallest tips give rows of two.
 struct quad_indices {
@@ -328,19 +324,17 @@ QB_AVX512 void avx512_color_alpha_run4(std::uint8_t red, std::uint8_t green, std
     const __m128 g = _mm_min_ps(_mm_maskz_mov_ps(_mm_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw), one);
     __m128i out[4];
     out[3] = _mm_setzero_si128();
-    __mmask8 mixed = lanes;
-    __m128i alpha_in = _mm_setzero_si128();
     if (alpha == nullptr) {
         for (int c = 0; c < 3; ++c)
             out[c] = _mm_cvttps_epi32(_mm_add_ps(in[c], _mm_mul_ps(g, _mm_sub_ps(colour[c], in[c]))));
     } else {
-        alpha_in = _mm_cvtepu8_epi32(_mm_maskz_loadu_epi8(__mmask16(lanes), alpha));
+        const __m128i alpha_in = _mm_cvtepu8_epi32(_mm_maskz_loadu_epi8(__mmask16(lanes), alpha));
         const __m128 k = _mm_cvtepi32_ps(alpha_in);
         const __m128 step = _mm_set1_ps(1.0f / 255.0f);
         const __m128 q = _mm_mul_ps(k, step);
         const __m128 a = _mm_fmadd_ps(_mm_fnmadd_ps(q, top, k), step, q);
         const __m128 l = _mm_sub_ps(_mm_add_ps(g, a), _mm_mul_ps(g, a));
-        mixed = _mm_cmp_ps_mask(l, zero, _CMP_NEQ_UQ) & lanes;
+        const __mmask8 mixed = _mm_cmp_ps_mask(l, zero, _CMP_NEQ_UQ) & lanes;
         if (mixed == 0) return;
         const __m128 a_l = _mm_div_ps(a, l), g_l = _mm_div_ps(g, l);
         const __m128 rest = _mm_sub_ps(one, g);
@@ -391,9 +385,9 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
                 out[c] = _mm512_cvttps_epi32(
                     _mm512_add_ps(in[c], _mm512_mul_ps(g, _mm512_sub_ps(colour[c], in[c]))));
         } else {
-            const __m128i alpha_in = _mm_maskz_loadu_epi8(lanes, alpha + i);
+            const __m512i alpha_in = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, alpha + i));
             // Alpha / 255 by a multiply and one correction step, the division's quotient for every byte.
-            const __m512 k = bytes16_to_float(alpha_in);
+            const __m512 k = _mm512_cvtepi32_ps(alpha_in);
             const __m512 step = _mm512_set1_ps(1.0f / 255.0f);
             const __m512 q = _mm512_mul_ps(k, step);
             const __m512 a = _mm512_fmadd_ps(_mm512_fnmadd_ps(q, top, k), step, q);
@@ -411,8 +405,7 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
                                                  _mm512_mul_ps(g_l, colour[c]));
                 out[c] = _mm512_mask_blend_epi32(mixed, in_int[c], _mm512_cvttps_epi32(mix));
             }
-            out[3] = _mm512_mask_blend_epi32(mixed, _mm512_cvtepu8_epi32(alpha_in),
-                                             _mm512_cvttps_epi32(_mm512_mul_ps(l, top)));
+            out[3] = _mm512_mask_blend_epi32(mixed, alpha_in, _mm512_cvttps_epi32(_mm512_mul_ps(l, top)));
         }
         // All values are within 0..255, so the saturating packs only narrow them.
         const __m512i joined = _mm512_maskz_permutexvar_epi8(
