@@ -812,11 +812,162 @@ void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& pa
     flush();
 }
 
-void stamp(brush_context& c, const paper_sampler& paper, double x, double y, double pressure) {
+// Small tips stamped close together mix each pixel stamp after stamp, every mix waiting for the one
+// before. A stretch of such stamps is gathered first instead: each pixel they cover takes a lane and the
+// list of its opacities in stamp order, and the lanes then run their mixes side by side. Every pixel gets
+// the same mixes in the same order, so the same bytes; the thumbnail sees each pixel's value after every
+// stamp, in the order the stamps gave them.
+class tiny_stamp_batch {
+public:
+    static constexpr int MAX_SIDE = 4;
+
+    // The table stays for the batch's life, as the stroke's opacity does.
+    tiny_stamp_batch(draw_layer& layer, raster::COLORREF colour, const cover_opacities& table)
+        : m_layer(layer), m_colour(colour), m_table(table) {}
+    ~tiny_stamp_batch() { flush(); }
+    tiny_stamp_batch(const tiny_stamp_batch&) = delete;
+    tiny_stamp_batch& operator=(const tiny_stamp_batch&) = delete;
+
+    // The work tip's rows i_lo..i_hi - 1 and columns j_lo..j_hi - 1 at (left, top), all inside the layer.
+    void add(const brush_context& c, const paper_sampler& paper, int i_lo, int i_hi, int left, int top,
+             int j_lo, int j_hi) {
+        const cover_opacities& table = m_table;
+        const int x0 = left + j_lo, y0 = top + i_lo, columns = j_hi - j_lo, rows = i_hi - i_lo;
+        if (columns <= 0 || rows <= 0 || columns > MAX_SIDE || rows > MAX_SIDE) return;
+        float opacity[MAX_SIDE][MAX_SIDE];
+        bool covered[MAX_SIDE][MAX_SIDE];
+        for (int i = 0; i < rows; ++i) {
+            const std::uint8_t* cover =
+                c.tips.work.get() + std::size_t(i_lo + i) * std::size_t(c.tips.side) + std::size_t(j_lo);
+            for (int j = 0; j < columns; ++j) covered[i][j] = cover[j] != 0;
+            if (!paper.present()) {
+                for (int j = 0; j < columns; ++j) opacity[i][j] = table.covered_narrow[cover[j]];
+                continue;
+            }
+            float row[MAX_TIP_SIDE];
+            const covered_span span =
+                covered_run_opacities(c, table, paper, i_lo + i, left, top, j_lo, j_hi, row);
+            for (int j = 0; j < columns; ++j) {
+                const int k = j_lo + j;
+                opacity[i][j] = k >= span.lo && k < span.lo + span.count ? row[k] : 0;
+            }
+        }
+        if (!fits(x0, y0, columns, rows)) {
+            flush();
+            m_x = x0 - (WINDOW - columns) / 2;
+            m_y = y0 - (WINDOW - rows) / 2;
+        }
+        // Kept in locals: the byte stores below could otherwise alias every member.
+        store& s = m_store;
+        int lanes = m_lanes, steps = m_steps, events = m_events;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j) {
+                if (!covered[i][j]) continue;
+                const int x = x0 + j, y = y0 + i;
+                std::int8_t& slot = s.lane_at[y - m_y][x - m_x];
+                int lane = slot;
+                if (lane < 0) {
+                    lane = lanes++;
+                    slot = std::int8_t(lane);
+                    s.x[lane] = x;
+                    s.y[lane] = y;
+                    s.on_grid[lane] = draw_layer_on_thumb_grid(m_layer, x, y);
+                    m_any_on_grid |= s.on_grid[lane];
+                }
+                const int step = s.count[lane]++;
+                s.opacity[step][lane] = opacity[i][j];
+                steps = std::max(steps, step + 1);
+                if (s.on_grid[lane]) s.events[events++] = {std::uint8_t(lane), std::uint8_t(step)};
+            }
+        m_lanes = lanes;
+        m_steps = steps;
+        m_events = events;
+        m_painted = unite(m_painted, {x0, y0, x0 + columns, y0 + rows});
+    }
+
+    void flush() {
+        if (m_lanes == 0) return;
+        store& s = m_store;
+        raster::blend_lane_set& set = s.pixels;
+        const bool with_alpha = m_layer.alpha_bits != nullptr;
+        for (int l = 0; l < m_lanes; ++l) {
+            const std::uint8_t* p = m_layer.colour_at(s.x[l], s.y[l]);
+            set.blue[l] = p[0];
+            set.green[l] = p[1];
+            set.red[l] = p[2];
+            if (with_alpha) set.alpha[l] = *m_layer.alpha_at(s.x[l], s.y[l]);
+        }
+        raster::blend_color_alpha_lanes(raster::red_of(m_colour), raster::green_of(m_colour),
+                                        raster::blue_of(m_colour), set, with_alpha, m_lanes, &s.opacity[0][0],
+                                        m_steps, m_any_on_grid ? &s.after[0][0][0] : nullptr);
+        for (int l = 0; l < m_lanes; ++l) {
+            std::uint8_t* p = m_layer.colour_at(s.x[l], s.y[l]);
+            p[0] = set.blue[l];
+            p[1] = set.green[l];
+            p[2] = set.red[l];
+            if (with_alpha) *m_layer.alpha_at(s.x[l], s.y[l]) = set.alpha[l];
+        }
+        for (int e = 0; e < m_events; ++e) {
+            const int l = s.events[e].lane;
+            const std::uint8_t(&after)[4][LANES] = s.after[s.events[e].step];
+            draw_layer_thumb_update(m_layer, s.x[l], s.y[l], after[2][l], after[1][l], after[0][l],
+                                    after[3][l]);
+        }
+        draw_layer_grow_bounds_rect(m_layer, m_painted);
+        std::memset(s.opacity, 0, sizeof(s.opacity[0]) * std::size_t(m_steps));
+        for (int l = 0; l < m_lanes; ++l) {
+            s.lane_at[s.y[l] - m_y][s.x[l] - m_x] = -1;
+            s.count[l] = 0;
+        }
+        m_lanes = m_steps = m_events = 0;
+        m_any_on_grid = false;
+        m_painted = {};
+    }
+
+private:
+    static constexpr int WINDOW = 32, STEPS = 48, LANES = raster::BLEND_LANES;
+    static_assert(LANES <= 127 && STEPS <= 255, "lanes and steps are kept in bytes");
+    struct event {
+        std::uint8_t lane, step;
+    };
+    // Too large for a stack frame; one per thread, as strokes run on one thread.
+    struct store {
+        store() { std::memset(lane_at, -1, sizeof(lane_at)); }
+        alignas(64) float opacity[STEPS][LANES] = {};  // 0 beyond each lane's list
+        alignas(64) std::uint8_t after[STEPS][4][LANES];
+        raster::blend_lane_set pixels{};
+        std::int8_t lane_at[WINDOW][WINDOW];  // -1 for none
+        std::uint8_t count[LANES] = {};
+        int x[LANES], y[LANES];
+        bool on_grid[LANES];
+        event events[STEPS * LANES];
+    };
+    static store& thread_store() {
+        thread_local store s;
+        return s;
+    }
+
+    // Whether a stamp fits the open window, and every pixel it may take a lane and one more step.
+    bool fits(int x0, int y0, int columns, int rows) const {
+        return m_lanes > 0 && x0 >= m_x && y0 >= m_y && x0 + columns <= m_x + WINDOW &&
+               y0 + rows <= m_y + WINDOW && m_lanes + columns * rows <= LANES && m_steps < STEPS;
+    }
+
+    draw_layer& m_layer;
+    raster::COLORREF m_colour;
+    const cover_opacities& m_table;
+    store& m_store = thread_store();
+    int m_x = 0, m_y = 0;  // the window's top left
+    int m_lanes = 0, m_steps = 0, m_events = 0;
+    bool m_any_on_grid = false;
+    raster::RECT m_painted{};
+};
+
+void stamp(brush_context& c, brush_paint mode, const paper_sampler& paper, double x, double y,
+           double pressure, tiny_stamp_batch* batch) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     if (c.on_stamp) c.on_stamp(x, y, pressure);
     const double flow = std::min(1.0, std::max(c.min_flow, c.flow_factor * pressure));
-    const brush_paint mode = paint_mode(c);
     const int side = c.tips.side;
     const int width = c.layer_width, height = c.layer_height;
     const double fx = std::floor(x), fy = std::floor(y);
@@ -847,7 +998,9 @@ void stamp(brush_context& c, const paper_sampler& paper, double x, double y, dou
     const int i_lo = std::max(0, -top), i_hi = std::min(rows, height - top);
     if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
         const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
-        if (runs_only) {
+        if (batch) {
+            batch->add(c, paper, i_lo, i_hi, left, top, j_lo, j_hi);
+        } else if (runs_only) {
             paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
         } else {
             const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
@@ -923,10 +1076,15 @@ bool stamp_segment(brush_context& c, bool one_shot, double constant_pressure) {
         const auto from = std::max<std::int64_t>(0, std::int64_t(std::ceil((lo - first) / step)));
         const auto to = std::min<std::int64_t>(last, std::int64_t(std::floor((hi - first) / step)));
         const paper_sampler paper(c.paper);
+        const brush_paint mode = paint_mode(c);
+        std::optional<tiny_stamp_batch> batch;
+        if (c.tips.side <= tiny_stamp_batch::MAX_SIDE && !c.clip && mode == brush_paint::Blend &&
+            c.layer->colour_bits && vector_level() >= 1)
+            batch.emplace(*c.layer, c.colour, cover_opacities_for(c.opacity, c.min_coverage));
         for (std::int64_t k = from; k <= to; ++k) {
             const double s = first + double(k) * step;
             const double p = one_shot ? constant_pressure : clamp01(p0 + (p1 - p0) * s / d);
-            stamp(c, paper, c.last_x + s * ux, c.last_y + s * uy, p);
+            stamp(c, mode, paper, c.last_x + s * ux, c.last_y + s * uy, p, batch ? &*batch : nullptr);
         }
     }
     c.carried = one_shot ? 0 : d - (first + double(last) * step);

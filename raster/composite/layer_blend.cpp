@@ -62,6 +62,26 @@ void plain_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const floa
         blend_erase_alpha(alpha ? alpha + i : nullptr, nullptr, pixels + 3 * i, opacity[i]);
 }
 
+void plain_color_alpha_lanes(std::uint8_t red, std::uint8_t green, std::uint8_t blue, blend_lane_set& set,
+                             bool with_alpha, int lanes, const float* opacity, int steps,
+                             std::uint8_t* after) {
+    for (int i = 0; i < lanes; ++i) {
+        std::uint8_t pixel[3] = {set.blue[i], set.green[i], set.red[i]};
+        std::uint8_t* alpha = with_alpha ? &set.alpha[i] : nullptr;
+        for (int t = 0; t < steps; ++t) {
+            blend_color_alpha(red, green, blue, nullptr, pixel, alpha,
+                              opacity[std::ptrdiff_t(t) * BLEND_LANES + i]);
+            if (after == nullptr) continue;
+            std::uint8_t* out = after + std::ptrdiff_t(t) * 4 * BLEND_LANES + i;
+            for (int c = 0; c < 3; ++c) out[c * BLEND_LANES] = pixel[c];
+            out[3 * BLEND_LANES] = alpha ? *alpha : 255;
+        }
+        set.blue[i] = pixel[0];
+        set.green[i] = pixel[1];
+        set.red[i] = pixel[2];
+    }
+}
+
 #ifdef QB_BLEND_X86
 // Eight pixels at a time with the scalar code's operations in the same order, each rounded to float, so
 // the bytes are the same; the tail goes through the plain loop.
@@ -268,6 +288,7 @@ QB_AVX2 void avx2_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, con
 // The compiler's own 512-bit intrinsics start from undefined registers, which it then warns about.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 // Sixteen pixels at a time with masked loads and stores, so that a run of any length, down to a single
 // pixel, takes the vector path with no tail; the operations are the scalar code's, in its order.
@@ -415,6 +436,90 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
         if (alpha != nullptr) _mm_mask_storeu_epi8(alpha + i, lanes, _mm512_extracti32x4_epi32(joined, 3));
     }
 }
+
+// Lanes of gathered pixels, each mixed by its own opacities one step after another. The vectors of a
+// set go through every step together: a step of one waits on its last, so the others fill the wait.
+template <int V, bool ALPHA>
+QB_AVX512 void avx512_color_alpha_lanes(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                        blend_lane_set& set, const float* opacity, int steps,
+                                        std::uint8_t* after) {
+    const __m512 colour[3] = {_mm512_set1_ps(float(blue)), _mm512_set1_ps(float(green)),
+                              _mm512_set1_ps(float(red))};
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), top = _mm512_set1_ps(255.0f);
+    const __m512 step = _mm512_set1_ps(1.0f / 255.0f);
+    std::uint8_t* planes[4] = {set.blue, set.green, set.red, set.alpha};
+    __m512i p[V][3], a[V];
+    for (int v = 0; v < V; ++v) {
+        for (int c = 0; c < 3; ++c)
+            p[v][c] =
+                _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[c] + 16 * v)));
+        a[v] =
+            ALPHA
+                ? _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set.alpha + 16 * v)))
+                : _mm512_set1_epi32(255);
+    }
+    for (int t = 0; t < steps; ++t) {
+        const float* o = opacity + std::ptrdiff_t(t) * BLEND_LANES;
+#pragma GCC unroll 4
+        for (int v = 0; v < V; ++v) {
+            const __m512 raw = _mm512_loadu_ps(o + 16 * v);
+            const __m512 g =
+                _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw), one);
+            if (ALPHA) {
+                const __m512 k = _mm512_cvtepi32_ps(a[v]);
+                const __m512 q = _mm512_mul_ps(k, step);
+                const __m512 af = _mm512_fmadd_ps(_mm512_fnmadd_ps(q, top, k), step, q);
+                const __m512 l = _mm512_sub_ps(_mm512_add_ps(g, af), _mm512_mul_ps(g, af));
+                const __mmask16 mixed = _mm512_cmp_ps_mask(l, zero, _CMP_NEQ_UQ);
+                const __m512 a_l = _mm512_div_ps(af, l), g_l = _mm512_div_ps(g, l);
+                const __m512 rest = _mm512_sub_ps(one, g);
+                for (int c = 0; c < 3; ++c) {
+                    const __m512 in = _mm512_cvtepi32_ps(p[v][c]);
+                    const __m512 mix = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(rest, in), a_l),
+                                                     _mm512_mul_ps(g_l, colour[c]));
+                    p[v][c] = _mm512_mask_blend_epi32(mixed, p[v][c], _mm512_cvttps_epi32(mix));
+                }
+                a[v] = _mm512_mask_blend_epi32(mixed, a[v], _mm512_cvttps_epi32(_mm512_mul_ps(l, top)));
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    const __m512 in = _mm512_cvtepi32_ps(p[v][c]);
+                    p[v][c] = _mm512_cvttps_epi32(
+                        _mm512_add_ps(in, _mm512_mul_ps(g, _mm512_sub_ps(colour[c], in))));
+                }
+            }
+            if (after != nullptr) {
+                std::uint8_t* out = after + std::ptrdiff_t(t) * 4 * BLEND_LANES + 16 * v;
+                for (int c = 0; c < 3; ++c)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c * BLEND_LANES),
+                                     _mm512_cvtepi32_epi8(p[v][c]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * BLEND_LANES),
+                                 _mm512_cvtepi32_epi8(a[v]));
+            }
+        }
+    }
+    for (int v = 0; v < V; ++v) {
+        for (int c = 0; c < 3; ++c)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[c] + 16 * v), _mm512_cvtepi32_epi8(p[v][c]));
+        if (ALPHA)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(set.alpha + 16 * v), _mm512_cvtepi32_epi8(a[v]));
+    }
+}
+
+template <bool ALPHA>
+QB_AVX512 void avx512_color_alpha_lanes(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                        blend_lane_set& set, int lanes, const float* opacity, int steps,
+                                        std::uint8_t* after) {
+    switch ((lanes + 15) / 16) {
+        case 1:
+            return avx512_color_alpha_lanes<1, ALPHA>(red, green, blue, set, opacity, steps, after);
+        case 2:
+            return avx512_color_alpha_lanes<2, ALPHA>(red, green, blue, set, opacity, steps, after);
+        case 3:
+            return avx512_color_alpha_lanes<3, ALPHA>(red, green, blue, set, opacity, steps, after);
+        default:
+            return avx512_color_alpha_lanes<4, ALPHA>(red, green, blue, set, opacity, steps, after);
+    }
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -461,6 +566,21 @@ void blend_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t bl
 void blend_erase_alpha_run(std::uint8_t* alpha, std::uint8_t* pixels, const float* opacity, int count) {
     if (pixels == nullptr || opacity == nullptr || count <= 0) return;
     current_run_paths().erase(alpha, pixels, opacity, count);
+}
+
+void blend_color_alpha_lanes(std::uint8_t red, std::uint8_t green, std::uint8_t blue, blend_lane_set& set,
+                             bool with_alpha, int lanes, const float* opacity, int steps,
+                             std::uint8_t* after) {
+    if (opacity == nullptr || lanes <= 0 || steps <= 0) return;
+    lanes = std::min(lanes, BLEND_LANES);
+#ifdef QB_BLEND_X86
+    if (current_run_paths().vectorised == 2) {
+        if (with_alpha)
+            return avx512_color_alpha_lanes<true>(red, green, blue, set, lanes, opacity, steps, after);
+        return avx512_color_alpha_lanes<false>(red, green, blue, set, lanes, opacity, steps, after);
+    }
+#endif
+    plain_color_alpha_lanes(red, green, blue, set, with_alpha, lanes, opacity, steps, after);
 }
 
 blend_color_run_fn blend_color_alpha_run_path() {

@@ -31,6 +31,18 @@ void blend_color_alpha(std::uint8_t red, std::uint8_t green, std::uint8_t blue, 
 // is not null), pixel i at opacity[i]; byte for byte what blend_color_alpha gives pixel by pixel.
 void blend_color_alpha_run(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* pixels,
                            std::uint8_t* alpha, const float* opacity, int count);
+// Pixels gathered into lanes, each mixed by its own opacities in turn: lane i of the planes (alpha only
+// when with_alpha) is a pixel, opacity[t * BLEND_LANES + i] its mix at step t, 0 leaving it as it is.
+// Byte for byte what blend_color_alpha gives each pixel with its opacities in order. after, when not
+// null, gets the lanes after every step t: blue, green, red and alpha (255 without alpha) planes of
+// BLEND_LANES bytes from after + 4 t BLEND_LANES. The planes are read and written in blocks of 16 lanes.
+constexpr int BLEND_LANES = 64;
+struct blend_lane_set {
+    std::uint8_t blue[BLEND_LANES], green[BLEND_LANES], red[BLEND_LANES], alpha[BLEND_LANES];
+};
+void blend_color_alpha_lanes(std::uint8_t red, std::uint8_t green, std::uint8_t blue, blend_lane_set& set,
+                             bool with_alpha, int lanes, const float* opacity, int steps,
+                             std::uint8_t* after);
 int blend_pixel_at(std::uint8_t* change, packed_dib* layer, packed_dib* alpha, int x, int y, std::uint8_t red,
                    std::uint8_t green, std::uint8_t blue, float opacity);
 void blend_set_pixel_alpha(std::uint8_t* pixel, std::uint8_t* change, std::uint8_t red, std::uint8_t green,

@@ -182,10 +182,11 @@ TEST_F(BrushPixels, EveryKindAndSizePaintsThePinnedPixels) {
     }
 }
 
-// Sizes whose tips fill no whole number of vector blocks, so every partial block and tail is met.
+// Sizes whose tips fill no whole number of vector blocks, so every partial block and tail is met, and
+// the small tips whose stamps are gathered before they are mixed.
 TEST_F(BrushPixels, VectorLookUpsPaintWhatThePlainLoopsPaint) {
-    for (const int kind : {1, 2, 5})
-        for (const int size : {5, 13, 21, 40}) {
+    for (const int kind : {1, 2, 5, 6, 12})
+        for (const int size : {2, 3, 4, 5, 13, 21, 40}) {
             std::uint64_t hashes[3];
             for (int level = 0; level < 3; ++level) {
                 brush_limit_vector_paths(level);

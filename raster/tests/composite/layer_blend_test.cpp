@@ -108,6 +108,63 @@ TEST_P(LayerBlendRuns, ColourRunsMatchThePixelMixForAnyOpacity) {
         }
 }
 
+// Lanes of pixels each mixed by its own list of opacities (zeros past its end, as a list ends early),
+// against the pixel mix step by step, with the values after every step.
+TEST_P(LayerBlendRuns, LanesMatchThePixelMixStepByStep) {
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    constexpr int STEPS = 30;
+    for (const int lanes : {1, 5, 16, 17, 40, BLEND_LANES})
+        for (int with_alpha = 0; with_alpha <= 1; ++with_alpha)
+            for (int round = 0; round < 40; ++round) {
+                blend_lane_set set{};
+                for (int i = 0; i < BLEND_LANES; ++i) {
+                    set.blue[i] = std::uint8_t(next());
+                    set.green[i] = std::uint8_t(next());
+                    set.red[i] = std::uint8_t(next());
+                    // Unpainted, opaque and everything between.
+                    set.alpha[i] = std::uint8_t(round % 4 == 0 ? (i % 3 == 0 ? 0 : 255) : next());
+                }
+                std::vector<float> opacity(std::size_t(STEPS) * BLEND_LANES, 0.0f);
+                for (int i = 0; i < lanes; ++i) {
+                    const int own = int(next() % (STEPS + 1));
+                    for (int t = 0; t < own; ++t)
+                        opacity[std::size_t(t) * BLEND_LANES + std::size_t(i)] =
+                            next() % 5 == 0 ? coverage_opacity(int(next() % 256))
+                                            : float(next()) / float(1u << 24);
+                }
+                const std::uint8_t colour[3] = {std::uint8_t(next()), std::uint8_t(next()),
+                                                std::uint8_t(next())};
+                const blend_lane_set start = set;
+                std::vector<std::uint8_t> after(std::size_t(STEPS) * 4 * BLEND_LANES);
+                blend_color_alpha_lanes(colour[0], colour[1], colour[2], set, with_alpha != 0, lanes,
+                                        opacity.data(), STEPS, after.data());
+                for (int i = 0; i < lanes; ++i) {
+                    std::uint8_t pixel[3] = {start.blue[i], start.green[i], start.red[i]};
+                    std::uint8_t alpha = start.alpha[i];
+                    for (int t = 0; t < STEPS; ++t) {
+                        blend_color_alpha(colour[0], colour[1], colour[2], nullptr, pixel,
+                                          with_alpha ? &alpha : nullptr,
+                                          opacity[std::size_t(t) * BLEND_LANES + std::size_t(i)]);
+                        const std::uint8_t* out =
+                            after.data() + std::size_t(t) * 4 * BLEND_LANES + std::size_t(i);
+                        const std::uint8_t expected[4] = {pixel[0], pixel[1], pixel[2],
+                                                          std::uint8_t(with_alpha ? alpha : 255)};
+                        for (int c = 0; c < 4; ++c)
+                            ASSERT_EQ(out[c * BLEND_LANES], expected[c])
+                                << "lane " << i << " of " << lanes << ", step " << t << ", plane " << c;
+                    }
+                    ASSERT_EQ(set.blue[i], pixel[0]) << "lane " << i;
+                    ASSERT_EQ(set.green[i], pixel[1]) << "lane " << i;
+                    ASSERT_EQ(set.red[i], pixel[2]) << "lane " << i;
+                    ASSERT_EQ(set.alpha[i], with_alpha ? alpha : start.alpha[i]) << "lane " << i;
+                }
+            }
+}
+
 TEST_P(LayerBlendRuns, EraseRunsMatchThePixelEraseForEveryByte) {
     std::vector<float> opacity(256);
     for (int with_alpha = 0; with_alpha <= 1; ++with_alpha)
