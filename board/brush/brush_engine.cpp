@@ -70,6 +70,33 @@ public:
         return m_bits + std::ptrdiff_t(m_height - 1 - ty) * m_stride;
     }
     int bytes() const { return m_bytes; }
+    // column() and row() of count columns from x and count rows from y, stepped rather than divided.
+    void columns(int x, int count, int* out) const {
+        for (int k = 0, tx = -1; k < count; ++k) {
+            if (x + k < 0 || tx < 0) {
+                tx = x + k < 0 ? -1 : column(x + k);
+                out[k] = column(x + k);
+                continue;
+            }
+            if (++tx == m_width) tx = 0;
+            out[k] = tx;
+        }
+    }
+    void rows(int y, int count, const std::uint8_t** out) const {
+        for (int k = 0, ty = -1; k < count; ++k) {
+            if (!m_bits) {
+                out[k] = nullptr;
+                continue;
+            }
+            if (y + k < 0 || ty < 0) {
+                ty = y + k < 0 ? -1 : int(magnitude(y + k) % unsigned(m_height));
+                out[k] = row(y + k);
+                continue;
+            }
+            if (++ty == m_height) ty = 0;
+            out[k] = m_bits + std::ptrdiff_t(m_height - 1 - ty) * m_stride;
+        }
+    }
     // The coverage byte of tile pixel (tx, ty) of a paper under 8 bits.
     std::uint8_t packed_byte(int tx, int y) const {
         const int ty = int(magnitude(y) % unsigned(m_height));
@@ -822,67 +849,65 @@ public:
     static constexpr int MAX_SIDE = 4;
 
     // The table stays for the batch's life, as the stroke's opacity does.
-    tiny_stamp_batch(draw_layer& layer, raster::COLORREF colour, const cover_opacities& table)
-        : m_layer(layer), m_colour(colour), m_table(table) {}
+    tiny_stamp_batch(draw_layer& layer, raster::COLORREF colour, const cover_opacities& table,
+                     const paper_sampler& paper)
+        : m_layer(layer), m_colour(colour), m_table(table), m_paper(paper) {}
     ~tiny_stamp_batch() { flush(); }
     tiny_stamp_batch(const tiny_stamp_batch&) = delete;
     tiny_stamp_batch& operator=(const tiny_stamp_batch&) = delete;
 
     // The work tip's rows i_lo..i_hi - 1 and columns j_lo..j_hi - 1 at (left, top), all inside the layer.
-    void add(const brush_context& c, const paper_sampler& paper, int i_lo, int i_hi, int left, int top,
-             int j_lo, int j_hi) {
-        const cover_opacities& table = m_table;
+    void add(const brush_context& c, int i_lo, int i_hi, int left, int top, int j_lo, int j_hi) {
         const int x0 = left + j_lo, y0 = top + i_lo, columns = j_hi - j_lo, rows = i_hi - i_lo;
         if (columns <= 0 || rows <= 0 || columns > MAX_SIDE || rows > MAX_SIDE) return;
-        float opacity[MAX_SIDE][MAX_SIDE];
-        bool covered[MAX_SIDE][MAX_SIDE];
-        for (int i = 0; i < rows; ++i) {
-            const std::uint8_t* cover =
-                c.tips.work.get() + std::size_t(i_lo + i) * std::size_t(c.tips.side) + std::size_t(j_lo);
-            for (int j = 0; j < columns; ++j) covered[i][j] = cover[j] != 0;
-            if (!paper.present()) {
-                for (int j = 0; j < columns; ++j) opacity[i][j] = table.covered_narrow[cover[j]];
-                continue;
-            }
-            float row[MAX_TIP_SIDE];
-            const covered_span span =
-                covered_run_opacities(c, table, paper, i_lo + i, left, top, j_lo, j_hi, row);
-            for (int j = 0; j < columns; ++j) {
-                const int k = j_lo + j;
-                opacity[i][j] = k >= span.lo && k < span.lo + span.count ? row[k] : 0;
-            }
-        }
         if (!fits(x0, y0, columns, rows)) {
             flush();
-            m_x = x0 - (WINDOW - columns) / 2;
-            m_y = y0 - (WINDOW - rows) / 2;
+            open(x0 - (WINDOW - columns) / 2, y0 - (WINDOW - rows) / 2);
         }
         // Kept in locals: the byte stores below could otherwise alias every member.
         store& s = m_store;
+        const cover_opacities& table = m_table;
+        const std::array<double, 256>& fractions = byte_fractions();
+        const int paper_bytes = m_paper.bytes();
+        const bool with_paper = m_paper.present();
+        const std::uint8_t* work = c.tips.work.get();
+        const std::size_t side = std::size_t(c.tips.side);
+        const int wx = m_x, wy = m_y;
         int lanes = m_lanes, steps = m_steps, events = m_events;
-        for (int i = 0; i < rows; ++i)
+        for (int i = 0; i < rows; ++i) {
+            const int r = y0 + i - wy;
+            const std::uint8_t* cover = work + std::size_t(i_lo + i) * side + std::size_t(j_lo);
+            const bool grid_row = s.grid_row[r];
             for (int j = 0; j < columns; ++j) {
-                if (!covered[i][j]) continue;
-                const int x = x0 + j, y = y0 + i;
-                std::int8_t& slot = s.lane_at[y - m_y][x - m_x];
+                const int k = x0 + j - wx;
+                const int v = cover[j];
+                if (v == 0) continue;
+                float opacity = table.covered_narrow[std::size_t(v)];
+                if (with_paper) {
+                    const int tx = s.paper_column[k];
+                    const std::uint8_t* paper_row = s.paper_row[r];
+                    const int texel = paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes]
+                                                : m_paper.packed_byte(tx, y0 + i);
+                    opacity = float(table.covered_alpha[std::size_t(v)] * fractions[std::size_t(texel)]);
+                }
+                std::int8_t& slot = s.lane_at[r][k];
                 int lane = slot;
                 if (lane < 0) {
                     lane = lanes++;
                     slot = std::int8_t(lane);
-                    s.x[lane] = x;
-                    s.y[lane] = y;
-                    s.on_grid[lane] = draw_layer_on_thumb_grid(m_layer, x, y);
-                    m_any_on_grid |= s.on_grid[lane];
+                    s.x[lane] = x0 + j;
+                    s.y[lane] = y0 + i;
                 }
                 const int step = s.count[lane]++;
-                s.opacity[step][lane] = opacity[i][j];
+                s.opacity[step][lane] = opacity;
                 steps = std::max(steps, step + 1);
-                if (s.on_grid[lane]) s.events[events++] = {std::uint8_t(lane), std::uint8_t(step)};
+                if (grid_row && s.grid_column[k])
+                    s.events[events++] = {std::uint8_t(lane), std::uint8_t(step)};
             }
+        }
         m_lanes = lanes;
         m_steps = steps;
         m_events = events;
-        m_painted = unite(m_painted, {x0, y0, x0 + columns, y0 + rows});
     }
 
     void flush() {
@@ -899,7 +924,7 @@ public:
         }
         raster::blend_color_alpha_lanes(raster::red_of(m_colour), raster::green_of(m_colour),
                                         raster::blue_of(m_colour), set, with_alpha, m_lanes, &s.opacity[0][0],
-                                        m_steps, m_any_on_grid ? &s.after[0][0][0] : nullptr);
+                                        m_steps, m_events > 0 ? &s.after[0][0][0] : nullptr);
         for (int l = 0; l < m_lanes; ++l) {
             std::uint8_t* p = m_layer.colour_at(s.x[l], s.y[l]);
             p[0] = set.blue[l];
@@ -913,15 +938,18 @@ public:
             draw_layer_thumb_update(m_layer, s.x[l], s.y[l], after[2][l], after[1][l], after[0][l],
                                     after[3][l]);
         }
-        draw_layer_grow_bounds_rect(m_layer, m_painted);
+        // Only covered pixels take lanes, so the lanes span the painted box.
+        raster::RECT painted{s.x[0], s.y[0], s.x[0] + 1, s.y[0] + 1};
+        for (int l = 1; l < m_lanes; ++l)
+            painted = {std::min(painted.left, s.x[l]), std::min(painted.top, s.y[l]),
+                       std::max(painted.right, s.x[l] + 1), std::max(painted.bottom, s.y[l] + 1)};
+        draw_layer_grow_bounds_rect(m_layer, painted);
         std::memset(s.opacity, 0, sizeof(s.opacity[0]) * std::size_t(m_steps));
         for (int l = 0; l < m_lanes; ++l) {
             s.lane_at[s.y[l] - m_y][s.x[l] - m_x] = -1;
             s.count[l] = 0;
         }
         m_lanes = m_steps = m_events = 0;
-        m_any_on_grid = false;
-        m_painted = {};
     }
 
 private:
@@ -938,13 +966,27 @@ private:
         raster::blend_lane_set pixels{};
         std::int8_t lane_at[WINDOW][WINDOW];  // -1 for none
         std::uint8_t count[LANES] = {};
-        int x[LANES], y[LANES];
-        bool on_grid[LANES];
+        // One more than the lanes: every pixel writes its place to the next free lane, taken or not.
+        int x[LANES + 1], y[LANES + 1];
         event events[STEPS * LANES];
+        // The window's columns and rows: on the thumbnail grid, and their paper columns and rows.
+        bool grid_column[WINDOW], grid_row[WINDOW];
+        int paper_column[WINDOW];
+        const std::uint8_t* paper_row[WINDOW];
     };
     static store& thread_store() {
         thread_local store s;
         return s;
+    }
+
+    void open(int x, int y) {
+        m_x = x;
+        m_y = y;
+        draw_layer_thumb_grid_marks(m_layer, x, y, WINDOW, m_store.grid_column, m_store.grid_row);
+        if (m_paper.present()) {
+            m_paper.columns(x, WINDOW, m_store.paper_column);
+            m_paper.rows(y, WINDOW, m_store.paper_row);
+        }
     }
 
     // Whether a stamp fits the open window, and every pixel it may take a lane and one more step.
@@ -956,50 +998,71 @@ private:
     draw_layer& m_layer;
     raster::COLORREF m_colour;
     const cover_opacities& m_table;
+    const paper_sampler& m_paper;
     store& m_store = thread_store();
     int m_x = 0, m_y = 0;  // the window's top left
     int m_lanes = 0, m_steps = 0, m_events = 0;
-    bool m_any_on_grid = false;
-    raster::RECT m_painted{};
 };
 
-void stamp(brush_context& c, brush_paint mode, const paper_sampler& paper, double x, double y,
-           double pressure, tiny_stamp_batch* batch) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
-    if (c.on_stamp) c.on_stamp(x, y, pressure);
+// Where a stamp goes and which tip it takes, from its place and pressure alone: the stamps of a stretch
+// are planned ahead of their painting, so that planning one overlaps painting others.
+struct stamp_plan {
+    double x = 0, y = 0, pressure = 0;
+    bool finite = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    brush_tip_choice tip;
+};
+
+stamp_plan plan_stamp(const brush_context& c, double x, double y, double pressure) {
+    stamp_plan plan;
+    plan.x = x;
+    plan.y = y;
+    plan.pressure = pressure;
+    if (!std::isfinite(x) || !std::isfinite(y)) return plan;
+    plan.finite = true;
     const double flow = std::min(1.0, std::max(c.min_flow, c.flow_factor * pressure));
     const int side = c.tips.side;
     const int width = c.layer_width, height = c.layer_height;
     const double fx = std::floor(x), fy = std::floor(y);
     const bool sub_pixel = c.tips.mode == brush_tip_mode::SubPixel;
-    int left, top, right, bottom;
     if (std::fabs(fx) < 0x1p30 && std::fabs(fy) < 0x1p30) {
         // floor(fx - half) and ceil(fx + half + extra) of a whole fx, half = (side - 1) / 2 and extra 0.9
         // or 0, in whole numbers.
         const int ix = int(fx), iy = int(fy), before = side / 2, after = side / 2 + (sub_pixel ? 1 : 0);
-        left = std::clamp(ix - before, -side, width + side);
-        top = std::clamp(iy - before, -side, height + side);
-        right = std::clamp(ix + after, -side, width + side);
-        bottom = std::clamp(iy + after, -side, height + side);
+        plan.left = std::clamp(ix - before, -side, width + side);
+        plan.top = std::clamp(iy - before, -side, height + side);
+        plan.right = std::clamp(ix + after, -side, width + side);
+        plan.bottom = std::clamp(iy + after, -side, height + side);
     } else {
         const double half = (side - 1) / 2.0, extra = sub_pixel ? 0.9 : 0.0;
         // Limited in floating point first, so that far-off stamps never overflow an int.
-        left = int(clamp_range(std::floor(fx - half), -side, double(width) + side));
-        top = int(clamp_range(std::floor(fy - half), -side, double(height) + side));
-        right = int(clamp_range(std::ceil(fx + half + extra), -side, double(width) + side));
-        bottom = int(clamp_range(std::ceil(fy + half + extra), -side, double(height) + side));
+        plan.left = int(clamp_range(std::floor(fx - half), -side, double(width) + side));
+        plan.top = int(clamp_range(std::floor(fy - half), -side, double(height) + side));
+        plan.right = int(clamp_range(std::ceil(fx + half + extra), -side, double(width) + side));
+        plan.bottom = int(clamp_range(std::ceil(fy + half + extra), -side, double(height) + side));
     }
+    if (plan.right > plan.left && plan.bottom > plan.top) plan.tip = brush_choose_tip(x, y, flow, c.tips);
+    return plan;
+}
+
+void paint_stamp(brush_context& c, brush_paint mode, const paper_sampler& paper, const stamp_plan& plan,
+                 tiny_stamp_batch* batch) {
+    if (!plan.finite) return;
+    if (c.on_stamp) c.on_stamp(plan.x, plan.y, plan.pressure);
+    const int left = plan.left, top = plan.top, right = plan.right, bottom = plan.bottom;
     if (right <= left || bottom <= top) return;
+    const int side = c.tips.side;
+    const int width = c.layer_width, height = c.layer_height;
     c.changed = unite(c.changed, {left, top, right, bottom});
-    brush_select_tip(int(c.kind), x, y, flow, c.tips);
+    brush_make_work_tip(int(c.kind), plan.tip, c.tips);
     const int columns = std::min(right - left, side), rows = std::min(bottom - top, side);
-    if (mode == brush_paint::Shaded && c.first_stamp) fill_relief(c, x, y, left, top);
+    if (mode == brush_paint::Shaded && c.first_stamp) fill_relief(c, plan.x, plan.y, left, top);
     const int j_lo = std::max(0, -left), j_hi = std::min(columns, width - left);
     const int i_lo = std::max(0, -top), i_hi = std::min(rows, height - top);
     if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
         const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
         if (batch) {
-            batch->add(c, paper, i_lo, i_hi, left, top, j_lo, j_hi);
+            batch->add(c, i_lo, i_hi, left, top, j_lo, j_hi);
         } else if (runs_only) {
             paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
         } else {
@@ -1080,11 +1143,17 @@ bool stamp_segment(brush_context& c, bool one_shot, double constant_pressure) {
         std::optional<tiny_stamp_batch> batch;
         if (c.tips.side <= tiny_stamp_batch::MAX_SIDE && !c.clip && mode == brush_paint::Blend &&
             c.layer->colour_bits && vector_level() >= 1)
-            batch.emplace(*c.layer, c.colour, cover_opacities_for(c.opacity, c.min_coverage));
-        for (std::int64_t k = from; k <= to; ++k) {
-            const double s = first + double(k) * step;
-            const double p = one_shot ? constant_pressure : clamp01(p0 + (p1 - p0) * s / d);
-            stamp(c, mode, paper, c.last_x + s * ux, c.last_y + s * uy, p, batch ? &*batch : nullptr);
+            batch.emplace(*c.layer, c.colour, cover_opacities_for(c.opacity, c.min_coverage), paper);
+        constexpr int PLAN_AHEAD = 16;
+        stamp_plan plans[PLAN_AHEAD];
+        for (std::int64_t k = from; k <= to; k += PLAN_AHEAD) {
+            const int n = int(std::min<std::int64_t>(PLAN_AHEAD, to - k + 1));
+            for (int m = 0; m < n; ++m) {
+                const double s = first + double(k + m) * step;
+                const double p = one_shot ? constant_pressure : clamp01(p0 + (p1 - p0) * s / d);
+                plans[m] = plan_stamp(c, c.last_x + s * ux, c.last_y + s * uy, p);
+            }
+            for (int m = 0; m < n; ++m) paint_stamp(c, mode, paper, plans[m], batch ? &*batch : nullptr);
         }
     }
     c.carried = one_shot ? 0 : d - (first + double(last) * step);

@@ -506,18 +506,41 @@ void scale_tip(const std::uint8_t* tip, std::uint8_t* work, std::size_t bytes, d
 
 }  // namespace
 
-int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store& store) {
-    if (!store.work || store.count <= 0) return 0;
-    const std::size_t bytes = tip_bytes(store.side);
-    std::uint8_t* work = store.work.get();
+brush_tip_choice brush_choose_tip(double x, double y, double flow, const brush_tip_store& store) {
+    brush_tip_choice choice;
+    if (!store.work || store.count <= 0) return choice;
     if (!(flow >= 0)) flow = 0;
+    choice.flow = flow;
     switch (store.mode) {
         case brush_tip_mode::SubPixel: {
             const int m = std::clamp(int((x - std::floor(x)) / 0.1), 0, 9);
             const int n = std::clamp(int((y - std::floor(y)) / 0.1), 0, 9);
-            const std::uint8_t* tip = store.tip(m + 10 * n);
-            const int row = std::clamp(int(flow * 511), 0, 511);
-            const std::uint8_t* a = store.tone_row(row);
+            choice.tip = store.tip(m + 10 * n);
+            choice.tones = store.tone_row(std::clamp(int(flow * 511), 0, 511));
+            break;
+        }
+        case brush_tip_mode::Single:
+            choice.tip = store.tip(0);
+            break;
+        case brush_tip_mode::Ladder: {
+            const int k = std::min(int(store.side), BRUSH_MAX_TIPS);
+            const int index = std::clamp(int(std::floor((1 - flow) * k)), 0, std::min(k, store.count) - 1);
+            choice.tip = store.tip(index);
+            break;
+        }
+    }
+    return choice;
+}
+
+int brush_make_work_tip(int kind, const brush_tip_choice& choice, brush_tip_store& store) {
+    if (!choice.tip || !store.work) return 0;
+    const std::size_t bytes = tip_bytes(store.side);
+    std::uint8_t* work = store.work.get();
+    const std::uint8_t* tip = choice.tip;
+    const double flow = choice.flow;
+    switch (store.mode) {
+        case brush_tip_mode::SubPixel: {
+            const std::uint8_t* a = choice.tones;
             const std::uint8_t* b = a + 256;
             if (kind == 1) {
                 map_bytes(a, tip, work, bytes);
@@ -531,28 +554,26 @@ int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store&
             }
             break;
         }
-        case brush_tip_mode::Single: {
-            const std::uint8_t* tip = store.tip(0);
+        case brush_tip_mode::Single:
             if (std::fabs(flow - 1) <= 0.01) {
                 std::memcpy(work, tip, bytes);
             } else {
                 scale_tip(tip, work, bytes, flow);
             }
             break;
-        }
-        case brush_tip_mode::Ladder: {
-            const int k = std::min(int(store.side), BRUSH_MAX_TIPS);
-            const int index = std::clamp(int(std::floor((1 - flow) * k)), 0, std::min(k, store.count) - 1);
-            const std::uint8_t* tip = store.tip(index);
+        case brush_tip_mode::Ladder:
             if ((kind == 5 || kind == 11) && std::fabs(flow - 1) > 0.01) {
                 scale_tip(tip, work, bytes, std::min(flow, 1.0));
             } else {
                 std::memcpy(work, tip, bytes);
             }
             break;
-        }
     }
     return 1;
+}
+
+int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store& store) {
+    return brush_make_work_tip(kind, brush_choose_tip(x, y, flow, store), store);
 }
 
 }  // namespace board

@@ -65,6 +65,15 @@ int brush_copy_tips(brush_tip_store& target, const brush_tip_store& source);
 int brush_make_tips(brush_tip_store& store, const std::string& folder, int side, int kind);
 // Prepares the work tip of a stamp at (x, y) with flow 0..1.
 int brush_select_tip(int kind, double x, double y, double flow, brush_tip_store& store);
+// The same in two steps: which tip and tone row a stamp takes, from its place and flow alone (so that
+// stamps can be chosen ahead), then the work tip made from them. A null tip makes nothing (0).
+struct brush_tip_choice {
+    const std::uint8_t* tip = nullptr;
+    const std::uint8_t* tones = nullptr;  // the tone row of a sub-pixel tip
+    double flow = 0;
+};
+brush_tip_choice brush_choose_tip(double x, double y, double flow, const brush_tip_store& store);
+int brush_make_work_tip(int kind, const brush_tip_choice& choice, brush_tip_store& store);
 
 // Pieces of the build, also used by the data generator and the fuzz target.
 void brush_make_tone_row(int kind, int row, brush_random& random, std::uint8_t* out);

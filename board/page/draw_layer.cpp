@@ -195,6 +195,22 @@ bool draw_layer_on_thumb_grid(const draw_layer& layer, int x, int y) {
     return !((sx > 1 && x % sx != 0) || (sy > 1 && y % sy != 0));
 }
 
+void draw_layer_thumb_grid_marks(const draw_layer& layer, int x, int y, int count, bool* columns,
+                                 bool* rows) {
+    const int sx = static_cast<int>(layer.step_x), sy = static_cast<int>(layer.step_y);
+    // Stepped from one remainder, as in the test above: a multiple of the step, or any with a step of 1.
+    auto mark = [&](int first, int step, bool* out) {
+        if (!layer.thumb) return std::fill(out, out + count, false);
+        if (step <= 1) return std::fill(out, out + count, true);
+        for (int k = 0, r = first % step; k < count; ++k) {
+            out[k] = r == 0;
+            if (++r == step) r = 0;
+        }
+    };
+    mark(x, sx, columns);
+    mark(y, sy, rows);
+}
+
 void draw_layer_thumb_update(draw_layer& layer, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                              std::uint8_t a) {
     if (!draw_layer_on_thumb_grid(layer, x, y)) return;

@@ -117,6 +117,9 @@ void draw_layer_compose(const raster::RECT* clip, const draw_layer& layer, raste
 void draw_layer_build_thumbnail(draw_layer& layer);
 // Whether layer pixel (x, y) is on the thumbnail's sampling grid (false without a thumbnail).
 bool draw_layer_on_thumb_grid(const draw_layer& layer, int x, int y);
+// The same for count columns from x and count rows from y at once: a pixel is on the grid when its
+// column and its row are marked.
+void draw_layer_thumb_grid_marks(const draw_layer& layer, int x, int y, int count, bool* columns, bool* rows);
 // The thumbnail pixel over (x, y) follows the pixel's new colour, on the thumbnail's sampling grid only.
 void draw_layer_thumb_update(draw_layer& layer, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                              std::uint8_t a);
