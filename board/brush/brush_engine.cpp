@@ -1045,6 +1045,145 @@ stamp_plan plan_stamp(const brush_context& c, double x, double y, double pressur
     return plan;
 }
 
+// The stamps of a segment lie on a line: stamp k at s = first + k step along it.
+struct stamp_line {
+    double first = 0, step = 0, x = 0, y = 0, ux = 0, uy = 0, d = 0, p0 = 0, p1 = 0;
+    bool one_shot = false;
+    double constant_pressure = 0;
+
+    double at(std::int64_t k) const { return first + double(k) * step; }
+    double pressure(double s) const { return one_shot ? constant_pressure : clamp01(p0 + (p1 - p0) * s / d); }
+};
+
+void plain_plan_stamps(const brush_context& c, const stamp_line& line, std::int64_t k0, int n,
+                       stamp_plan* plans) {
+    for (int m = 0; m < n; ++m) {
+        const double s = line.at(k0 + m);
+        plans[m] = plan_stamp(c, line.x + s * line.ux, line.y + s * line.uy, line.pressure(s));
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#define QB_PLAN_AVX512 __attribute__((target("avx512f,avx512vl")))
+QB_PLAN_AVX512 inline __m256i clamp(__m256i v, __m256i lo, __m256i hi) {
+    return _mm256_min_epi32(_mm256_max_epi32(v, lo), hi);
+}
+QB_PLAN_AVX512 inline __m256i to_int(__m512d v) {
+    return _mm512_cvttpd_epi32(v);
+}
+
+// Eight stamps at a time with plan_stamp's operations in its order, so the same plans; a group with a
+// stamp that is not finite or lies far off is planned one by one.
+QB_PLAN_AVX512 void vector_plan_stamps(const brush_context& c, const stamp_line& line, std::int64_t k0, int n,
+                                       stamp_plan* plans) {
+    const brush_tip_store& tips = c.tips;
+    const bool usable = tips.work && tips.count > 0;
+    const int side = tips.side, before = side / 2;
+    const bool sub_pixel = tips.mode == brush_tip_mode::SubPixel;
+    const int after = side / 2 + (sub_pixel ? 1 : 0);
+    const int rungs = std::min(int(tips.side), BRUSH_MAX_TIPS), last_rung = std::min(rungs, tips.count) - 1;
+    const __m512d iota = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
+    const __m256i low_x = _mm256_set1_epi32(-side), high_x = _mm256_set1_epi32(c.layer_width + side);
+    const __m256i high_y = _mm256_set1_epi32(c.layer_height + side);
+    for (int m0 = 0; m0 < n; m0 += 8) {
+        const int count = std::min(8, n - m0);
+        const __mmask8 lanes = __mmask8((1u << count) - 1);
+        const __m512d s = _mm512_add_pd(
+            _mm512_set1_pd(line.first),
+            _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(double(k0 + m0)), iota), _mm512_set1_pd(line.step)));
+        __m512d p = _mm512_set1_pd(line.constant_pressure);
+        if (!line.one_shot) {
+            const __m512d v = _mm512_add_pd(
+                _mm512_set1_pd(line.p0),
+                _mm512_div_pd(_mm512_mul_pd(_mm512_set1_pd(line.p1 - line.p0), s), _mm512_set1_pd(line.d)));
+            // clamp01: NaN and up to 0 give 0, above 1 gives 1.
+            p = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(v, zero, _CMP_GT_OQ),
+                                    _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, one, _CMP_GT_OQ), v, one));
+        }
+        const __m512d x = _mm512_add_pd(_mm512_set1_pd(line.x), _mm512_mul_pd(s, _mm512_set1_pd(line.ux)));
+        const __m512d y = _mm512_add_pd(_mm512_set1_pd(line.y), _mm512_mul_pd(s, _mm512_set1_pd(line.uy)));
+        const __m512d fx = _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512d fy = _mm512_roundscale_pd(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        // Finite, and near enough for the whole-number box (NaN fails both).
+        const __m512d limit = _mm512_set1_pd(0x1p30);
+        const __mmask8 near = _mm512_cmp_pd_mask(_mm512_abs_pd(fx), limit, _CMP_LT_OQ) &
+                              _mm512_cmp_pd_mask(_mm512_abs_pd(fy), limit, _CMP_LT_OQ);
+        if ((near & lanes) != lanes) {
+            plain_plan_stamps(c, line, k0 + m0, count, plans + m0);
+            continue;
+        }
+        // std::max(a, b) is b > a ? b : a, which is max_pd(b, a); std::min(a, b) likewise.
+        const __m512d flow = _mm512_min_pd(
+            _mm512_max_pd(_mm512_mul_pd(_mm512_set1_pd(c.flow_factor), p), _mm512_set1_pd(c.min_flow)), one);
+        const __m256i ix = to_int(fx), iy = to_int(fy);
+        alignas(64) int box[4][8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(box[0]),
+                           clamp(_mm256_sub_epi32(ix, _mm256_set1_epi32(before)), low_x, high_x));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(box[1]),
+                           clamp(_mm256_sub_epi32(iy, _mm256_set1_epi32(before)), low_x, high_y));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(box[2]),
+                           clamp(_mm256_add_epi32(ix, _mm256_set1_epi32(after)), low_x, high_x));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(box[3]),
+                           clamp(_mm256_add_epi32(iy, _mm256_set1_epi32(after)), low_x, high_y));
+        // brush_choose_tip: NaN flow counts as 0.
+        const __m512d chosen_flow = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(flow, zero, _CMP_GE_OQ), flow);
+        alignas(64) int tip[8], tone[8];
+        if (sub_pixel) {
+            const __m512d tenth = _mm512_set1_pd(0.1);
+            const __m256i nine = _mm256_set1_epi32(9), none = _mm256_setzero_si256();
+            const __m256i m = clamp(to_int(_mm512_div_pd(_mm512_sub_pd(x, fx), tenth)), none, nine);
+            const __m256i q = clamp(to_int(_mm512_div_pd(_mm512_sub_pd(y, fy), tenth)), none, nine);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(tip),
+                               _mm256_add_epi32(m, _mm256_mullo_epi32(q, _mm256_set1_epi32(10))));
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(tone),
+                clamp(to_int(_mm512_mul_pd(chosen_flow, _mm512_set1_pd(511))), none, _mm256_set1_epi32(511)));
+        } else if (tips.mode == brush_tip_mode::Ladder) {
+            const __m512d rung = _mm512_roundscale_pd(
+                _mm512_mul_pd(_mm512_sub_pd(one, chosen_flow), _mm512_set1_pd(double(rungs))),
+                _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(tip),
+                               clamp(to_int(rung), _mm256_setzero_si256(), _mm256_set1_epi32(last_rung)));
+        } else {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(tip), _mm256_setzero_si256());
+        }
+        alignas(64) double xs[8], ys[8], ps[8], flows[8];
+        _mm512_store_pd(xs, x);
+        _mm512_store_pd(ys, y);
+        _mm512_store_pd(ps, p);
+        _mm512_store_pd(flows, chosen_flow);
+        for (int j = 0; j < count; ++j) {
+            stamp_plan& plan = plans[m0 + j];
+            plan.x = xs[j];
+            plan.y = ys[j];
+            plan.pressure = ps[j];
+            plan.finite = true;
+            plan.left = box[0][j];
+            plan.top = box[1][j];
+            plan.right = box[2][j];
+            plan.bottom = box[3][j];
+            plan.tip = {};
+            if (!usable || plan.right <= plan.left || plan.bottom <= plan.top) continue;
+            plan.tip.tip = tips.tip(tip[j]);
+            plan.tip.tones = sub_pixel ? tips.tone_row(tone[j]) : nullptr;
+            plan.tip.flow = flows[j];
+        }
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
+void plan_stamps(const brush_context& c, const stamp_line& line, std::int64_t k0, int n, stamp_plan* plans) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (vector_level() >= 1) return vector_plan_stamps(c, line, k0, n, plans);
+#endif
+    plain_plan_stamps(c, line, k0, n, plans);
+}
+
 void paint_stamp(brush_context& c, brush_paint mode, const paper_sampler& paper, const stamp_plan& plan,
                  tiny_stamp_batch* batch) {
     if (!plan.finite) return;
@@ -1144,15 +1283,13 @@ bool stamp_segment(brush_context& c, bool one_shot, double constant_pressure) {
         if (c.tips.side <= tiny_stamp_batch::MAX_SIDE && !c.clip && mode == brush_paint::Blend &&
             c.layer->colour_bits && vector_level() >= 1)
             batch.emplace(*c.layer, c.colour, cover_opacities_for(c.opacity, c.min_coverage), paper);
+        const stamp_line line{first, step, c.last_x, c.last_y,         ux, uy, d,
+                              p0,    p1,   one_shot, constant_pressure};
         constexpr int PLAN_AHEAD = 16;
         stamp_plan plans[PLAN_AHEAD];
         for (std::int64_t k = from; k <= to; k += PLAN_AHEAD) {
             const int n = int(std::min<std::int64_t>(PLAN_AHEAD, to - k + 1));
-            for (int m = 0; m < n; ++m) {
-                const double s = first + double(k + m) * step;
-                const double p = one_shot ? constant_pressure : clamp01(p0 + (p1 - p0) * s / d);
-                plans[m] = plan_stamp(c, c.last_x + s * ux, c.last_y + s * uy, p);
-            }
+            plan_stamps(c, line, k, n, plans);
             for (int m = 0; m < n; ++m) paint_stamp(c, mode, paper, plans[m], batch ? &*batch : nullptr);
         }
     }
