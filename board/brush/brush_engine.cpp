@@ -506,10 +506,11 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
     }
 }
 
-// The single-coat pixels of one stamp without a clip, mixed together once the stamp is walked: a stroke
-// reaches only a pixel or two of each row for the first time, far too few for a run of their own. Each
-// pixel is met once per stamp, so mixing them later gives the same bytes; the thumbnail sees the same
-// updates in the same order, the put-back pixels' with the values they had then.
+// The single-coat pixels of a segment's stamps without a clip, mixed together later: a stroke reaches
+// only a pixel or two of each row for the first time, far too few for a run of their own. A pixel is
+// reached for the first time once, and a pixel put back first has everything waiting mixed, so no pixel
+// waits twice and mixing later gives the same bytes; the thumbnail sees the same updates in the same
+// order, the put-back pixels' with the values they had then.
 class single_coat_batch {
 public:
     explicit single_coat_batch(brush_context& c) : m_layer(*c.layer), m_colour(c.colour) {}
@@ -529,6 +530,7 @@ public:
     }
     // Puts back the pixel as the stroke found it, before a rim is laid over it.
     void restore(int x, int y, const std::uint8_t* saved) {
+        flush();
         std::uint8_t change[4] = {};
         raster::blend_set_pixel_alpha(m_layer.colour_at(x, y), change, saved[2], saved[1], saved[0],
                                       m_layer.alpha_at(x, y), m_layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
@@ -598,11 +600,13 @@ private:
 
 // Columns j..end - 1 of a single-coat row without a clip, all in one tile of the map. The pixels that need
 // anything (reached for the first time, or a rim over thicker ink) are marked first; the others are
-// passed over. The marked pixels go to the stamp's batch; the paper column tx carries on from one stretch
-// to the next. Inlined, as the call cost about as much as the marking of a short stretch.
-[[gnu::always_inline]] inline void paint_single_coat_stretch(
-    brush_context& c, const cover_opacities& table, single_coat_map::tile& t, const paper_sampler& paper,
-    const std::uint8_t* cover_row, int j, int end, int left, int py, int& tx, single_coat_batch& batch) {
+// passed over. The marked pixels go to the batch; the paper is read only under them, as most stretches
+// have none. Inlined, as the call cost about as much as the marking of a short stretch.
+[[gnu::always_inline]] inline void paint_single_coat_stretch(brush_context& c, const cover_opacities& table,
+                                                             single_coat_map::tile& t,
+                                                             const paper_sampler& paper,
+                                                             const std::uint8_t* cover_row, int j, int end,
+                                                             int left, int py, single_coat_batch& batch) {
     static_assert(single_coat_map::TILE <= 64, "one bit per column of a tile");
     draw_layer& layer = *c.layer;
     const int rim = c.min_coverage;
@@ -641,17 +645,19 @@ private:
         rims |= std::uint64_t(v != 0 && v <= rim && q > rim) << col;
     }
 #endif
+    const std::uint64_t marked = fresh | rims;
+    if (marked == 0) return;
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
     const int paper_bytes = paper.bytes();
+    // Pixels within the layer, so the paper column is never mirrored.
     auto paper_factor = [&](int m) {
         if (!paper.present()) return 1.0;
-        int column = tx + m;
-        if (column >= paper.width()) column %= paper.width();
+        const int column = paper.column(left + j + m);
         return fractions[paper_row ? paper_row[std::ptrdiff_t(column) * paper_bytes]
                                    : paper.packed_byte(column, py)];
     };
-    for (std::uint64_t work = fresh | rims; work != 0; work &= work - 1) {
+    for (std::uint64_t work = marked; work != 0; work &= work - 1) {
         const int m = __builtin_ctzll(work);
         const int px = left + j + m, k = k0 + m;
         std::uint8_t& q = reached[m];
@@ -666,10 +672,6 @@ private:
             q = std::uint8_t(rim);
         }
     }
-    if (paper.present()) {
-        tx += n;
-        if (tx >= paper.width()) tx %= paper.width();
-    }
 }
 
 // A single-coat row: pixels the stroke reaches for the first time are saved and take the stroke colour
@@ -679,6 +681,16 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
                            int left, int top, int j_lo, int j_hi, single_coat_batch* batch) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
+    if (batch) {
+        for (int j = j_lo; j < j_hi;) {
+            const int stretch_end =
+                std::min(j_hi, j + single_coat_map::TILE - int(unsigned(left + j) % single_coat_map::TILE));
+            if (single_coat_map::tile* t = c.single_coat ? c.single_coat->at(left + j, py) : nullptr)
+                paint_single_coat_stretch(c, table, *t, paper, cover_row, j, stretch_end, left, py, *batch);
+            j = stretch_end;
+        }
+        return;
+    }
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
     const int paper_bytes = paper.bytes();
@@ -705,11 +717,6 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
         if (!t) {
             flush();
             if (paper.present()) tx = paper.column(left + stretch_end);
-            j = stretch_end;
-            continue;
-        }
-        if (batch) {
-            paint_single_coat_stretch(c, table, *t, paper, cover_row, j, stretch_end, left, py, tx, *batch);
             j = stretch_end;
             continue;
         }
@@ -1184,8 +1191,14 @@ void plan_stamps(const brush_context& c, const stamp_line& line, std::int64_t k0
     plain_plan_stamps(c, line, k0, n, plans);
 }
 
+// The batches a segment's stamps gather their pixels in, each null where it does not serve.
+struct stamp_batches {
+    tiny_stamp_batch* tiny = nullptr;
+    single_coat_batch* coat = nullptr;
+};
+
 void paint_stamp(brush_context& c, brush_paint mode, const paper_sampler& paper, const stamp_plan& plan,
-                 tiny_stamp_batch* batch) {
+                 const stamp_batches& batches) {
     if (!plan.finite) return;
     if (c.on_stamp) c.on_stamp(plan.x, plan.y, plan.pressure);
     const int left = plan.left, top = plan.top, right = plan.right, bottom = plan.bottom;
@@ -1200,18 +1213,15 @@ void paint_stamp(brush_context& c, brush_paint mode, const paper_sampler& paper,
     const int i_lo = std::max(0, -top), i_hi = std::min(rows, height - top);
     if (c.layer->colour_bits && j_lo < j_hi && i_lo < i_hi) {
         const bool runs_only = !c.clip && (mode == brush_paint::Blend || mode == brush_paint::Erase);
-        if (batch) {
-            batch->add(c, i_lo, i_hi, left, top, j_lo, j_hi);
+        if (batches.tiny) {
+            batches.tiny->add(c, i_lo, i_hi, left, top, j_lo, j_hi);
         } else if (runs_only) {
             paint_covered_rows(c, mode, paper, i_lo, i_hi, left, top, j_lo, j_hi);
         } else {
             const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
-            std::optional<single_coat_batch> batch;
-            if (mode == brush_paint::SingleCoat && !c.clip) batch.emplace(c);
             for (int i = i_lo; i < i_hi; ++i) {
                 if (mode == brush_paint::SingleCoat)
-                    paint_single_coat_row(c, table, paper, i, left, top, j_lo, j_hi,
-                                          batch ? &*batch : nullptr);
+                    paint_single_coat_row(c, table, paper, i, left, top, j_lo, j_hi, batches.coat);
                 else
                     paint_stamp_row(c, mode, paper, i, left, top, j_lo, j_hi);
             }
@@ -1279,10 +1289,13 @@ bool stamp_segment(brush_context& c, bool one_shot, double constant_pressure) {
         const auto to = std::min<std::int64_t>(last, std::int64_t(std::floor((hi - first) / step)));
         const paper_sampler paper(c.paper);
         const brush_paint mode = paint_mode(c);
-        std::optional<tiny_stamp_batch> batch;
+        std::optional<tiny_stamp_batch> tiny;
+        std::optional<single_coat_batch> coat;
         if (c.tips.side <= tiny_stamp_batch::MAX_SIDE && !c.clip && mode == brush_paint::Blend &&
             c.layer->colour_bits && vector_level() >= 1)
-            batch.emplace(*c.layer, c.colour, cover_opacities_for(c.opacity, c.min_coverage), paper);
+            tiny.emplace(*c.layer, c.colour, cover_opacities_for(c.opacity, c.min_coverage), paper);
+        if (mode == brush_paint::SingleCoat && !c.clip && c.layer->colour_bits) coat.emplace(c);
+        const stamp_batches batches{tiny ? &*tiny : nullptr, coat ? &*coat : nullptr};
         const stamp_line line{first, step, c.last_x, c.last_y,         ux, uy, d,
                               p0,    p1,   one_shot, constant_pressure};
         constexpr int PLAN_AHEAD = 16;
@@ -1290,7 +1303,7 @@ bool stamp_segment(brush_context& c, bool one_shot, double constant_pressure) {
         for (std::int64_t k = from; k <= to; k += PLAN_AHEAD) {
             const int n = int(std::min<std::int64_t>(PLAN_AHEAD, to - k + 1));
             plan_stamps(c, line, k, n, plans);
-            for (int m = 0; m < n; ++m) paint_stamp(c, mode, paper, plans[m], batch ? &*batch : nullptr);
+            for (int m = 0; m < n; ++m) paint_stamp(c, mode, paper, plans[m], batches);
         }
     }
     c.carried = one_shot ? 0 : d - (first + double(last) * step);
