@@ -286,11 +286,10 @@ bool clip_run(const draw_layer& layer, int& x, int y, const float*& opacity, con
     return true;
 }
 
-// The thumbnail follows the run's new pixels, visiting only the columns on its sampling grid.
-void thumb_update_run(draw_layer& layer, int x, int y, int count, const std::uint8_t* covered) {
-    if (!layer.thumb) return;
-    const int sx = static_cast<int>(layer.step_x), sy = static_cast<int>(layer.step_y);
-    if (sy > 1 && y % sy != 0) return;
+// The thumbnail follows the new pixels of a run on a row of its sampling grid, visiting only the columns
+// on the grid.
+void thumb_update_grid_row(draw_layer& layer, int x, int y, int count, const std::uint8_t* covered) {
+    const int sx = static_cast<int>(layer.step_x);
     int px = x, stride = 1;
     if (sx > 1) {
         stride = sx;
@@ -304,16 +303,22 @@ void thumb_update_run(draw_layer& layer, int x, int y, int count, const std::uin
     }
 }
 
-// The painted box takes the run from its first to its last painted pixel.
-void grow_bounds_run(draw_layer& layer, int x, int y, int count, const std::uint8_t* covered) {
-    if (layer.kind != layer_kind::Alpha) return;
+void thumb_update_run(draw_layer& layer, int x, int y, int count, const std::uint8_t* covered) {
+    if (!layer.thumb) return;
+    const int sy = static_cast<int>(layer.step_y);
+    if (sy > 1 && y % sy != 0) return;
+    thumb_update_grid_row(layer, x, y, count, covered);
+}
+
+// The run from its first to its last painted pixel joins box.
+void grow_bounds_run(raster::RECT& box, int x, int y, int count, const std::uint8_t* covered) {
     int first = 0, last = count - 1;
     if (covered) {
         while (first < count && covered[first] == 0) ++first;
         while (last > first && covered[last] == 0) --last;
         if (first == count) return;
     }
-    layer.painted = unite(layer.painted, {x + first, y, x + last + 1, y + 1});
+    box = unite(box, {x + first, y, x + last + 1, y + 1});
 }
 
 }  // namespace
@@ -328,6 +333,12 @@ int draw_layer_blend_runs(draw_layer& layer, raster::COLORREF colour, const draw
     const raster::blend_color_run_fn mix = raster::blend_color_alpha_run_path();
     const std::uint8_t red = raster::red_of(colour), green = raster::green_of(colour),
                        blue = raster::blue_of(colour);
+    // Rows off the thumbnail's grid are passed over at once; a row after the last one steps its remainder.
+    const int sy = static_cast<int>(layer.step_y);
+    int last_y = 0, last_remainder = -1;
+    // The painted box grows by the runs' box, which is the same.
+    const bool alpha_kind = layer.kind == layer_kind::Alpha;
+    raster::RECT painted{};
     int total = 0;
     for (int r = 0; r < count; ++r) {
         int x = runs[r].x, n = runs[r].count;
@@ -336,10 +347,21 @@ int draw_layer_blend_runs(draw_layer& layer, raster::COLORREF colour, const draw
         const std::uint8_t* covered = runs[r].covered;
         if (!clip_run(layer, x, y, opacity, covered, n)) continue;
         mix(red, green, blue, layer.colour_at(x, y), layer.alpha_at(x, y), opacity, n);
-        thumb_update_run(layer, x, y, n, covered);
-        grow_bounds_run(layer, x, y, n, covered);
+        if (layer.thumb) {
+            int remainder = 0;
+            if (sy > 1) {
+                remainder = last_remainder >= 0 && y == last_y + 1
+                                ? (last_remainder + 1 == sy ? 0 : last_remainder + 1)
+                                : y % sy;
+                last_y = y;
+                last_remainder = remainder;
+            }
+            if (remainder == 0) thumb_update_grid_row(layer, x, y, n, covered);
+        }
+        if (alpha_kind) grow_bounds_run(painted, x, y, n, covered);
         total += n;
     }
+    if (alpha_kind) layer.painted = unite(layer.painted, painted);
     return total;
 }
 
