@@ -307,6 +307,25 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void divide_paper_opacities
         _mm256_mask_storeu_ps(out + k, lanes, _mm512_cvtpd_ps(_mm512_mul_pd(alpha, fraction)));
     }
 }
+
+// The same at stroke opacity 1, sixteen at a time in float: (raised / 255) x (texel / 255) in double,
+// narrowed, is then the product of two bytes over 65025 rounded once to float (for every pair of bytes,
+// as the pixel tests check), which one float division gives.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void unit_paper_opacities(const cover_opacities& table,
+                                                                               const std::uint8_t* cover,
+                                                                               const std::uint8_t* texel,
+                                                                               float* out, int count) {
+    const __m512i minimum = _mm512_set1_epi32(table.min_coverage);
+    const __m512 whole = _mm512_set1_ps(65025.0f);
+    for (int k = 0; k < count; k += 16) {
+        const __mmask16 lanes = __mmask16(count - k >= 16 ? 0xFFFF : (1u << (count - k)) - 1);
+        const __m512i c = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, cover + k));
+        const __m512i t = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, texel + k));
+        const __mmask16 covered = _mm512_test_epi32_mask(c, c);
+        const __m512i product = _mm512_maskz_mullo_epi32(covered, _mm512_max_epi32(c, minimum), t);
+        _mm512_mask_storeu_ps(out + k, lanes, _mm512_div_ps(_mm512_cvtepi32_ps(product), whole));
+    }
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -315,7 +334,10 @@ void paper_opacities(const cover_opacities& table, const std::uint8_t* cover, co
                      float* out, int count) {
 #if defined(__x86_64__) || defined(__i386__)
     // Short rows cost less through the tables.
-    if (count >= 16 && vector_level() >= 1) return divide_paper_opacities(table, cover, texel, out, count);
+    if (count >= 16 && vector_level() >= 1) {
+        if (table.opacity == 1.0) return unit_paper_opacities(table, cover, texel, out, count);
+        return divide_paper_opacities(table, cover, texel, out, count);
+    }
 #endif
     plain_paper_opacities(table, cover, texel, out, count);
 }

@@ -198,6 +198,15 @@ TEST_F(BrushPixels, VectorLookUpsPaintWhatThePlainLoopsPaint) {
         }
 }
 
+// At stroke opacity 1 the paper products are worked out as one float division: for every coverage and
+// paper byte it must give what the double products narrowed give.
+TEST(BrushPaperProducts, AtFullOpacityOneFloatDivisionGivesTheNarrowedDoubleProduct) {
+    for (int cover = 0; cover < 256; ++cover)
+        for (int texel = 0; texel < 256; ++texel)
+            ASSERT_EQ(float(cover / 255.0 * 1.0 * (texel / 255.0)), float(cover * texel) / 65025.0f)
+                << "cover " << cover << ", texel " << texel;
+}
+
 // The shape plotters' pixel lines read the paper one pixel at a time.
 TEST_F(BrushPixels, PlottedLinePixelsArePinned) {
     raster::packed_dib* small_paper =
