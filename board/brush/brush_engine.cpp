@@ -258,12 +258,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void vbmi_look_up_opaciti
 #pragma GCC diagnostic pop
 #endif
 
-// The most vectorised look-ups may use: 0 the plain loops, 1 the 16-wide ones, 2 also byte permutes.
-int g_vector_level = 2;
+// The most vectorised paths this machine can take: 0 the plain loops, 1 the 16-wide ones, 2 also byte
+// permutes; and the level taken, which tests may lower. Read on every row, so kept ready.
+const int g_machine_level = platform::cpu().avx512_vbmi ? 2 : platform::cpu().avx512 ? 1 : 0;
+int g_vector_level = g_machine_level;
 
 int vector_level() {
-    static const int most = platform::cpu().avx512_vbmi ? 2 : platform::cpu().avx512 ? 1 : 0;
-    return std::min(g_vector_level, most);
+    return g_vector_level;
 }
 
 // out[k] = covered_narrow[cover[k]].
@@ -1516,7 +1517,7 @@ int brush_reset(brush_context& c) {
 }
 
 int brush_limit_vector_paths(int most) {
-    g_vector_level = std::clamp(most, 0, 2);
+    g_vector_level = std::clamp(most, 0, g_machine_level);
     return vector_level();
 }
 
