@@ -367,6 +367,53 @@ int last_covered(const std::uint8_t* row, int lo, int hi) {
     return hi - 1;
 }
 
+struct covered_span {
+    int lo, count;
+};
+
+// Each row's covered span within columns j_lo..j_hi - 1 (count 0 for none), for rows of side bytes.
+void plain_covered_spans(const std::uint8_t* rows, int side, int count, int j_lo, int j_hi,
+                         covered_span* out) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* row = rows + std::size_t(i) * std::size_t(side);
+        const int lo = first_covered(row, j_lo, j_hi);
+        out[i] = lo < j_hi ? covered_span{lo, last_covered(row, lo, j_hi) + 1 - lo} : covered_span{0, 0};
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with one mask per 64 columns: a round tip's rows start and end at every column, which the
+// byte loops paid for in mispredicted branches.
+__attribute__((target("avx512f,avx512bw"))) void vector_covered_spans(const std::uint8_t* rows, int side,
+                                                                      int count, int j_lo, int j_hi,
+                                                                      covered_span* out) {
+    const int width = j_hi - j_lo;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* row = rows + std::size_t(i) * std::size_t(side) + std::size_t(j_lo);
+        int first = -1, last = -1;
+        for (int k = 0; k < width; k += 64) {
+            const int n = std::min(64, width - k);
+            const __mmask64 lanes = n == 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
+            const __m512i bytes = _mm512_maskz_loadu_epi8(lanes, row + k);
+            const std::uint64_t covered = _mm512_test_epi8_mask(bytes, bytes);
+            if (covered == 0) continue;
+            if (first < 0) first = k + __builtin_ctzll(covered);
+            last = k + 63 - __builtin_clzll(covered);
+        }
+        out[i] = first < 0 ? covered_span{0, 0} : covered_span{j_lo + first, last - first + 1};
+    }
+}
+#endif
+
+void covered_spans(const std::uint8_t* rows, int side, int count, int j_lo, int j_hi, covered_span* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    // Rows of a word or two cost less through the byte loops.
+    if (j_hi - j_lo >= 16 && vector_level() >= 1)
+        return vector_covered_spans(rows, side, count, j_lo, j_hi, out);
+#endif
+    plain_covered_spans(rows, side, count, j_lo, j_hi, out);
+}
+
 bool outside_clip(const raster::rgn_region* clip, int x, int y) {
     if (!clip) return false;
     raster::rgn_cell_word word = raster::RGN_OUTSIDE;
@@ -447,21 +494,13 @@ void save_under(const draw_layer& layer, int x, int y, std::uint8_t* saved) {
 }
 
 // The columns lo..lo + count - 1 of a tip row from its first to its last covered pixel.
-struct covered_span {
-    int lo, count;
-};
-
-// Row i's covered span (count 0 for none) and, over paper, its opacities into row_out from the span's
-// first column on; without paper the caller looks them up for the whole band at once.
-covered_span covered_run_opacities(const brush_context& c, const cover_opacities& table,
-                                   const paper_sampler& paper, int i, int left, int top, int j_lo, int j_hi,
-                                   float* row_out) {
+// Over paper, the opacities of row i's covered span (not empty) into row_out from the span's first
+// column on; without paper the caller looks them up for the whole band at once.
+void covered_run_opacities(const brush_context& c, const cover_opacities& table, const paper_sampler& paper,
+                           int i, int left, int top, covered_span span, float* row_out) {
     const int py = top + i;
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
-    j_lo = first_covered(cover_row, j_lo, j_hi);
-    if (j_lo >= j_hi) return {0, 0};
-    j_hi = last_covered(cover_row, j_lo, j_hi) + 1;
-    const int count = j_hi - j_lo;
+    const int j_lo = span.lo, count = span.count;
     const std::uint8_t* cover = cover_row + j_lo;
     float* run = row_out + j_lo;
     if (paper.present()) {
@@ -473,7 +512,7 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
         // An 8-bit paper row that does not wrap under the run is read where it lies.
         if (paper_row && paper_bytes == 1 && count <= paper.width() - tx) {
             paper_opacities(table, cover, paper_row + tx, run, count);
-            return {j_lo, count};
+            return;
         }
         for (int k = 0; k < count;) {
             const int n = std::min(count - k, paper.width() - tx);
@@ -488,7 +527,6 @@ covered_span covered_run_opacities(const brush_context& c, const cover_opacities
         }
         paper_opacities(table, cover, texel, run, count);
     }
-    return {j_lo, count};
 }
 
 // Blend and erase rows without a clip: the row from its first to its last covered pixel goes in one run,
@@ -507,9 +545,13 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
     draw_layer_run runs[MAX_TIP_SIDE];
     for (int first = i_lo; first < i_hi; first += band) {
         const int last = std::min(i_hi, first + band);
-        for (int i = first; i < last; ++i)
-            spans[i - first] = covered_run_opacities(c, table, paper, i, left, top, j_lo, j_hi,
-                                                     opacities + std::size_t(i - first) * std::size_t(side));
+        covered_spans(c.tips.work.get() + std::size_t(first) * std::size_t(side), side, last - first, j_lo,
+                      j_hi, spans);
+        if (paper.present())
+            for (int i = first; i < last; ++i)
+                if (spans[i - first].count > 0)
+                    covered_run_opacities(c, table, paper, i, left, top, spans[i - first],
+                                          opacities + std::size_t(i - first) * std::size_t(side));
         if (!paper.present())
             look_up_opacities(table, c.tips.work.get() + std::size_t(first) * std::size_t(side), opacities,
                               (last - first) * side);
