@@ -198,6 +198,57 @@ TEST_F(BrushPixels, VectorLookUpsPaintWhatThePlainLoopsPaint) {
         }
 }
 
+// Small pens scribbled back and forth in long straight segments over layers of several sizes and
+// thumbnail steps, in and out of the layer: the gathered stamps fill and empty their window, lanes and
+// lists many times over, and must paint what the plain per-stamp paths paint.
+TEST_F(BrushPixels, ScribblesWithSmallPensPaintWhatThePlainPathsPaint) {
+    struct layer_shape {
+        int width, height, thumb_width, thumb_height;
+        bool opaque;
+    };
+    constexpr layer_shape SHAPES[] = {{40, 30, 40, 30, false}, {97, 61, 12, 7, false}, {64, 64, 8, 8, true}};
+    std::uint32_t seed = 4242;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    raster::packed_dib* texture = brushdata::make_texture(3);
+    for (const int kind : {1, 2, 6, 8, 12, 13})
+        for (const int size : {2, 3, 4})
+            for (const layer_shape& shape : SHAPES) {
+                const std::uint32_t start = seed;
+                std::uint64_t hashes[2];
+                for (int level = 0; level < 2; ++level) {
+                    seed = start;
+                    brush_limit_vector_paths(level == 0 ? 0 : 2);
+                    brush_set_fixed_seed(std::uint32_t(kind * 100 + size));
+                    brush_context c;
+                    EXPECT_EQ(brush_build(kind, c, 0, size, s_folder), 1);
+                    draw_layer_ptr layer = shape.opaque
+                                               ? draw_layer_new_opaque(shape.width, shape.height,
+                                                                       shape.thumb_width, shape.thumb_height)
+                                               : draw_layer_new(shape.width, shape.height, shape.thumb_width,
+                                                                shape.thumb_height);
+                    underpaint(*layer);
+                    pixel_hash h;
+                    std::vector<point> path;
+                    for (int k = 0; k < 24; ++k)
+                        path.push_back({next(shape.width + 20) - 10 + next(100) / 100.0,
+                                        next(shape.height + 20) - 10 + next(100) / 100.0,
+                                        0.2 + next(80) / 100.0});
+                    const double opacity = next(2) ? 1.0 : 0.3 + next(60) / 100.0;
+                    stroke(c, *layer, path, nullptr, opacity, raster::rgb(10, 120, 250),
+                           next(2) ? texture : nullptr, h);
+                    h.layer(*layer);
+                    hashes[level] = h.value();
+                }
+                brush_limit_vector_paths(2);
+                EXPECT_EQ(hashes[1], hashes[0]) << "kind " << kind << ", size " << size << ", layer "
+                                                << shape.width << " x " << shape.height;
+            }
+    raster::dib_free(texture);
+}
+
 // At stroke opacity 1 the paper products are worked out as one float division: for every coverage and
 // paper byte it must give what the double products narrowed give.
 TEST(BrushPaperProducts, AtFullOpacityOneFloatDivisionGivesTheNarrowedDoubleProduct) {
