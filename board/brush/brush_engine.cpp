@@ -73,9 +73,10 @@ public:
     // column() and row() of count columns from x and count rows from y, stepped rather than divided.
     void columns(int x, int count, int* out) const {
         for (int k = 0, tx = -1; k < count; ++k) {
+            // Divided up to the first column that is not negative: those before are mirrored.
             if (x + k < 0 || tx < 0) {
-                tx = x + k < 0 ? -1 : column(x + k);
                 out[k] = column(x + k);
+                tx = x + k < 0 ? -1 : out[k];
                 continue;
             }
             if (++tx == m_width) tx = 0;
@@ -89,12 +90,12 @@ public:
                 continue;
             }
             if (y + k < 0 || ty < 0) {
-                ty = y + k < 0 ? -1 : int(magnitude(y + k) % unsigned(m_height));
-                out[k] = row(y + k);
-                continue;
+                ty = int(magnitude(y + k) % unsigned(m_height));
+            } else if (++ty == m_height) {
+                ty = 0;
             }
-            if (++ty == m_height) ty = 0;
             out[k] = m_bits + std::ptrdiff_t(m_height - 1 - ty) * m_stride;
+            if (y + k < 0) ty = -1;
         }
     }
     // The coverage byte of tile pixel (tx, ty) of a paper under 8 bits.
@@ -367,6 +368,7 @@ int last_covered(const std::uint8_t* row, int lo, int hi) {
     return hi - 1;
 }
 
+// The columns lo..lo + count - 1 of a tip row from its first to its last covered pixel.
 struct covered_span {
     int lo, count;
 };
@@ -493,7 +495,6 @@ void save_under(const draw_layer& layer, int x, int y, std::uint8_t* saved) {
     saved[3] = a ? *a : 255;
 }
 
-// The columns lo..lo + count - 1 of a tip row from its first to its last covered pixel.
 // Over paper, the opacities of row i's covered span (not empty) into row_out from the span's first
 // column on; without paper the caller looks them up for the whole band at once.
 void covered_run_opacities(const brush_context& c, const cover_opacities& table, const paper_sampler& paper,
@@ -547,14 +548,15 @@ void paint_covered_rows(brush_context& c, brush_paint mode, const paper_sampler&
         const int last = std::min(i_hi, first + band);
         covered_spans(c.tips.work.get() + std::size_t(first) * std::size_t(side), side, last - first, j_lo,
                       j_hi, spans);
-        if (paper.present())
+        if (paper.present()) {
             for (int i = first; i < last; ++i)
                 if (spans[i - first].count > 0)
                     covered_run_opacities(c, table, paper, i, left, top, spans[i - first],
                                           opacities + std::size_t(i - first) * std::size_t(side));
-        if (!paper.present())
+        } else {
             look_up_opacities(table, c.tips.work.get() + std::size_t(first) * std::size_t(side), opacities,
                               (last - first) * side);
+        }
         int run_count = 0;
         for (int i = first; i < last; ++i) {
             const covered_span span = spans[i - first];
@@ -599,10 +601,8 @@ public:
         std::uint8_t change[4] = {};
         raster::blend_set_pixel_alpha(m_layer.colour_at(x, y), change, saved[2], saved[1], saved[0],
                                       m_layer.alpha_at(x, y), m_layer.alpha_bits ? saved[3] / 255.0f : 1.0f);
-        if (draw_layer_on_thumb_grid(m_layer, x, y)) {
-            if (m_event_count == EVENT_CAPACITY) flush();
+        if (draw_layer_on_thumb_grid(m_layer, x, y))
             m_store.events[m_event_count++] = {x, y, true, {change[0], change[1], change[2], change[3]}};
-        }
         m_painted = unite(m_painted, {x, y, x + 1, y + 1});
     }
     void flush() {
@@ -637,7 +637,8 @@ public:
 
 private:
     static constexpr int CAPACITY = 512;
-    // Every pixel adds at most two events, one of them through add.
+    // An added pixel gives at most one event, and a put-back one, which first empties the batch, one
+    // more: room to spare.
     static constexpr int EVENT_CAPACITY = 2 * CAPACITY + 2;
     struct thumb_event {
         int x, y;
@@ -1038,8 +1039,7 @@ private:
         raster::blend_lane_set pixels{};
         std::int8_t lane_at[WINDOW][WINDOW];  // -1 for none
         std::uint8_t count[LANES] = {};
-        // One more than the lanes: every pixel writes its place to the next free lane, taken or not.
-        int x[LANES + 1], y[LANES + 1];
+        int x[LANES], y[LANES];
         event events[STEPS * LANES];
         // The window's columns and rows: on the thumbnail grid, and their paper columns and rows.
         bool grid_column[WINDOW], grid_row[WINDOW];
