@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "board/document/kest_file.h"
 #include "board/tests/notify_recorder.h"
 #include "platform/gfx/qt_gfx.h"
+#include "platform/tests/own_window_manager.h"
 #include "platform/xinput/pointer_output.h"
 
 namespace board {
@@ -97,9 +97,7 @@ TEST(KestCopyscreenX11, TheSlideBelowTheBoardBecomesThePageBackground) {
     QApplication app(argc, argv);
 
     // A window manager of our own when the display has none (openbox leaves at once otherwise).
-    QProcess wm;
-    wm.start("openbox", {});
-    wm.waitForStarted(2000);
+    const test_support::OwnWindowManager wm;
     pump_for(500);
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -146,11 +144,6 @@ TEST(KestCopyscreenX11, TheSlideBelowTheBoardBecomesThePageBackground) {
 
     slides.hide();
     board.hide();
-    if (wm.state() != QProcess::NotRunning) {
-        wm.terminate();
-        if (!wm.waitForFinished(2000)) wm.kill();
-        wm.waitForFinished(2000);
-    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/own_window_manager.h"
 #include "platform/whiteboard/wb_bar.h"
 
 namespace wb = platform::wb;
@@ -61,9 +62,7 @@ TEST(BarWindowX11, ShapedAboveOthersWithoutFocusAndDragged) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     // A window manager of our own when the display has none (openbox leaves at once otherwise).
-    QProcess wm;
-    wm.start("openbox", {});
-    wm.waitForStarted(2000);
+    const test_support::OwnWindowManager wm;
     pump_for(500);
 
     // The bar: red, 100 x 100 at (200, 200), shaped to its left half and a strip along its bottom.
@@ -124,6 +123,4 @@ TEST(BarWindowX11, ShapedAboveOthersWithoutFocusAndDragged) {
     bar->show(false);
     bar.reset();
     other.close();
-    wm.terminate();
-    wm.waitForFinished(2000);
 }
