@@ -103,11 +103,13 @@ public:
         const int ty = int(magnitude(y) % unsigned(m_height));
         return raster::blue_of(raster::dib_get_pixel(m_paper, tx, ty));
     }
+    // The coverage byte of tile column tx under layer row y, whose row() is tile_row.
+    std::uint8_t texel(const std::uint8_t* tile_row, int tx, int y) const {
+        return tile_row ? tile_row[std::ptrdiff_t(tx) * m_bytes] : packed_byte(tx, y);
+    }
     double factor(int x, int y) const {
         if (!m_paper) return 1;
-        const int tx = column(x);
-        if (const std::uint8_t* r = row(y)) return r[std::ptrdiff_t(tx) * m_bytes] / 255.0;
-        return packed_byte(tx, y) / 255.0;
+        return texel(row(y), column(x), y) / 255.0;
     }
 
 private:
@@ -281,10 +283,16 @@ void look_up_opacities(const cover_opacities& table, const std::uint8_t* cover, 
     plain_look_up_opacities(table.covered_narrow.data(), cover, out, count);
 }
 
+// The opacity of coverage byte cover over paper byte texel: in double, narrowed.
+float paper_opacity(const cover_opacities& table, const std::array<double, 256>& fractions, int cover,
+                    int texel) {
+    return float(table.covered_alpha[std::size_t(cover)] * fractions[std::size_t(texel)]);
+}
+
 void plain_paper_opacities(const cover_opacities& table, const std::uint8_t* cover, const std::uint8_t* texel,
                            float* out, int count) {
     const std::array<double, 256>& fractions = byte_fractions();
-    for (int k = 0; k < count; ++k) out[k] = float(table.covered_alpha[cover[k]] * fractions[texel[k]]);
+    for (int k = 0; k < count; ++k) out[k] = paper_opacity(table, fractions, cover[k], texel[k]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -715,13 +723,10 @@ private:
     if (marked == 0) return;
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
-    const int paper_bytes = paper.bytes();
     // Pixels within the layer, so the paper column is never mirrored.
     auto paper_factor = [&](int m) {
         if (!paper.present()) return 1.0;
-        const int column = paper.column(left + j + m);
-        return fractions[paper_row ? paper_row[std::ptrdiff_t(column) * paper_bytes]
-                                   : paper.packed_byte(column, py)];
+        return fractions[paper.texel(paper_row, paper.column(left + j + m), py)];
     };
     for (std::uint64_t work = marked; work != 0; work &= work - 1) {
         const int m = __builtin_ctzll(work);
@@ -759,7 +764,6 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
     }
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
-    const int paper_bytes = paper.bytes();
     int tx = paper.present() ? paper.column(left + j_lo) : 0;
     draw_layer& layer = *c.layer;
     const int rim = c.min_coverage;
@@ -772,9 +776,7 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
         draw_layer_blend_run(layer, left + run_start, py, c.colour, run, run_count);
         run_count = 0;
     };
-    auto paper_factor = [&] {
-        return fractions[paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes] : paper.packed_byte(tx, py)];
-    };
+    auto paper_factor = [&] { return fractions[paper.texel(paper_row, tx, py)]; };
     for (int j = j_lo; j < j_hi;) {
         const int px0 = left + j;
         const int stretch_end =
@@ -830,7 +832,6 @@ void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& pa
     const cover_opacities& table = cover_opacities_for(c.opacity, c.min_coverage);
     const std::array<double, 256>& fractions = byte_fractions();
     const std::uint8_t* paper_row = paper.present() ? paper.row(py) : nullptr;
-    const int paper_bytes = paper.bytes();
     int tx = paper.present() ? paper.column(left + j_lo) : 0;
     draw_layer& layer = *c.layer;
 
@@ -847,8 +848,7 @@ void paint_stamp_row(brush_context& c, brush_paint mode, const paper_sampler& pa
     for (int j = j_lo; j < j_hi; ++j) {
         double pf = 1;
         if (paper.present()) {
-            pf = fractions[paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes]
-                                     : paper.packed_byte(tx, py)];
+            pf = fractions[paper.texel(paper_row, tx, py)];
             if (++tx == paper.width()) tx = 0;
         }
         int cover = cover_row[j];
@@ -941,7 +941,6 @@ public:
         store& s = m_store;
         const cover_opacities& table = m_table;
         const std::array<double, 256>& fractions = byte_fractions();
-        const int paper_bytes = m_paper.bytes();
         const bool with_paper = m_paper.present();
         const std::uint8_t* work = c.tips.work.get();
         const std::size_t side = std::size_t(c.tips.side);
@@ -956,13 +955,9 @@ public:
                 const int v = cover[j];
                 if (v == 0) continue;
                 float opacity = table.covered_narrow[std::size_t(v)];
-                if (with_paper) {
-                    const int tx = s.paper_column[k];
-                    const std::uint8_t* paper_row = s.paper_row[r];
-                    const int texel = paper_row ? paper_row[std::ptrdiff_t(tx) * paper_bytes]
-                                                : m_paper.packed_byte(tx, y0 + i);
-                    opacity = float(table.covered_alpha[std::size_t(v)] * fractions[std::size_t(texel)]);
-                }
+                if (with_paper)
+                    opacity = paper_opacity(table, fractions, v,
+                                            m_paper.texel(s.paper_row[r], s.paper_column[k], y0 + i));
                 std::int8_t& slot = s.lane_at[r][k];
                 int lane = slot;
                 if (lane < 0) {
