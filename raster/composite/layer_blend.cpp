@@ -326,6 +326,34 @@ struct quad_indices {
 };
 const quad_indices k_quads;
 
+// The steps of one mix of sixteen pixels that the run and the lanes share, in the scalar code's order.
+
+// limited(): NaN and values up to 0 become 0, values above 1 become 1.
+[[gnu::always_inline]] QB_AVX512 inline __m512 limited16(__m512 raw) {
+    const __m512 zero = _mm512_setzero_ps();
+    return _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw),
+                         _mm512_set1_ps(1.0f));
+}
+// Alpha / 255 by a multiply and one correction step, the division's quotient for every byte.
+[[gnu::always_inline]] QB_AVX512 inline __m512 alpha_fraction16(__m512 k) {
+    const __m512 step = _mm512_set1_ps(1.0f / 255.0f);
+    const __m512 q = _mm512_mul_ps(k, step);
+    return _mm512_fmadd_ps(_mm512_fnmadd_ps(q, _mm512_set1_ps(255.0f), k), step, q);
+}
+// The new alpha of opacity g over alpha a.
+[[gnu::always_inline]] QB_AVX512 inline __m512 alpha_over16(__m512 g, __m512 a) {
+    return _mm512_sub_ps(_mm512_add_ps(g, a), _mm512_mul_ps(g, a));
+}
+// A channel over alpha: the pixel's part (1 - g) in a / l and the colour's g / l.
+[[gnu::always_inline]] QB_AVX512 inline __m512 alpha_mix16(__m512 rest, __m512 in, __m512 a_l, __m512 g_l,
+                                                           __m512 colour) {
+    return _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(rest, in), a_l), _mm512_mul_ps(g_l, colour));
+}
+// A channel of an opaque layer.
+[[gnu::always_inline]] QB_AVX512 inline __m512 opaque_mix16(__m512 g, __m512 in, __m512 colour) {
+    return _mm512_add_ps(in, _mm512_mul_ps(g, _mm512_sub_ps(colour, in)));
+}
+
 QB_AVX512 void avx512_color_alpha_run4(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                        std::uint8_t* pixels, std::uint8_t* alpha, const float* opacity,
                                        int count) {
@@ -395,24 +423,15 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
             in_int[c] = _mm512_maskz_permutexvar_epi8(DWORD_LOW_BYTES, spread[c], packed);
             in[c] = _mm512_cvtepi32_ps(in_int[c]);
         }
-        // limited(): NaN and values up to 0 become 0, values above 1 become 1.
-        const __m512 raw = _mm512_maskz_loadu_ps(lanes, opacity + i);
-        const __m512 g =
-            _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw), one);
+        const __m512 g = limited16(_mm512_maskz_loadu_ps(lanes, opacity + i));
         __m512i out[4];
         out[3] = _mm512_setzero_si512();
         if (alpha == nullptr) {
-            for (int c = 0; c < 3; ++c)
-                out[c] = _mm512_cvttps_epi32(
-                    _mm512_add_ps(in[c], _mm512_mul_ps(g, _mm512_sub_ps(colour[c], in[c]))));
+            for (int c = 0; c < 3; ++c) out[c] = _mm512_cvttps_epi32(opaque_mix16(g, in[c], colour[c]));
         } else {
             const __m512i alpha_in = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(lanes, alpha + i));
-            // Alpha / 255 by a multiply and one correction step, the division's quotient for every byte.
-            const __m512 k = _mm512_cvtepi32_ps(alpha_in);
-            const __m512 step = _mm512_set1_ps(1.0f / 255.0f);
-            const __m512 q = _mm512_mul_ps(k, step);
-            const __m512 a = _mm512_fmadd_ps(_mm512_fnmadd_ps(q, top, k), step, q);
-            const __m512 l = _mm512_sub_ps(_mm512_add_ps(g, a), _mm512_mul_ps(g, a));
+            const __m512 a = alpha_fraction16(_mm512_cvtepi32_ps(alpha_in));
+            const __m512 l = alpha_over16(g, a);
             const __mmask16 mixed = _mm512_cmp_ps_mask(l, zero, _CMP_NEQ_UQ) & lanes;
             if (mixed == 0) continue;  // opacity 0 over alpha 0: nothing changes
             // Over unpainted pixels (l = g) and where l is 1 the quotients are exact anyway.
@@ -421,11 +440,9 @@ QB_AVX512 void avx512_color_alpha_run(std::uint8_t red, std::uint8_t green, std:
             // The plain code's limits to 0..255 change nothing here: the mix is a weighted mean of the
             // pixel and the colour whose weights sum to 1 within a few rounding steps, and l is at most 1
             // by as little, so both truncate to the same byte with or without them.
-            for (int c = 0; c < 3; ++c) {
-                const __m512 mix = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(rest, in[c]), a_l),
-                                                 _mm512_mul_ps(g_l, colour[c]));
-                out[c] = _mm512_mask_blend_epi32(mixed, in_int[c], _mm512_cvttps_epi32(mix));
-            }
+            for (int c = 0; c < 3; ++c)
+                out[c] = _mm512_mask_blend_epi32(
+                    mixed, in_int[c], _mm512_cvttps_epi32(alpha_mix16(rest, in[c], a_l, g_l, colour[c])));
             out[3] = _mm512_mask_blend_epi32(mixed, alpha_in, _mm512_cvttps_epi32(_mm512_mul_ps(l, top)));
         }
         // All values are within 0..255, so the saturating packs only narrow them.
@@ -446,7 +463,6 @@ QB_AVX512 void avx512_color_alpha_lanes(std::uint8_t red, std::uint8_t green, st
     const __m512 colour[3] = {_mm512_set1_ps(float(blue)), _mm512_set1_ps(float(green)),
                               _mm512_set1_ps(float(red))};
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), top = _mm512_set1_ps(255.0f);
-    const __m512 step = _mm512_set1_ps(1.0f / 255.0f);
     std::uint8_t* planes[4] = {set.blue, set.green, set.red, set.alpha};
     __m512i p[V][3], a[V];
     for (int v = 0; v < V; ++v) {
@@ -462,30 +478,21 @@ QB_AVX512 void avx512_color_alpha_lanes(std::uint8_t red, std::uint8_t green, st
         const float* o = opacity + std::ptrdiff_t(t) * BLEND_LANES;
 #pragma GCC unroll 4
         for (int v = 0; v < V; ++v) {
-            const __m512 raw = _mm512_loadu_ps(o + 16 * v);
-            const __m512 g =
-                _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(raw, zero, _CMP_GT_OQ), raw), one);
+            const __m512 g = limited16(_mm512_loadu_ps(o + 16 * v));
             if (ALPHA) {
-                const __m512 k = _mm512_cvtepi32_ps(a[v]);
-                const __m512 q = _mm512_mul_ps(k, step);
-                const __m512 af = _mm512_fmadd_ps(_mm512_fnmadd_ps(q, top, k), step, q);
-                const __m512 l = _mm512_sub_ps(_mm512_add_ps(g, af), _mm512_mul_ps(g, af));
+                const __m512 af = alpha_fraction16(_mm512_cvtepi32_ps(a[v]));
+                const __m512 l = alpha_over16(g, af);
                 const __mmask16 mixed = _mm512_cmp_ps_mask(l, zero, _CMP_NEQ_UQ);
                 const __m512 a_l = _mm512_div_ps(af, l), g_l = _mm512_div_ps(g, l);
                 const __m512 rest = _mm512_sub_ps(one, g);
                 for (int c = 0; c < 3; ++c) {
-                    const __m512 in = _mm512_cvtepi32_ps(p[v][c]);
-                    const __m512 mix = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(rest, in), a_l),
-                                                     _mm512_mul_ps(g_l, colour[c]));
+                    const __m512 mix = alpha_mix16(rest, _mm512_cvtepi32_ps(p[v][c]), a_l, g_l, colour[c]);
                     p[v][c] = _mm512_mask_blend_epi32(mixed, p[v][c], _mm512_cvttps_epi32(mix));
                 }
                 a[v] = _mm512_mask_blend_epi32(mixed, a[v], _mm512_cvttps_epi32(_mm512_mul_ps(l, top)));
             } else {
-                for (int c = 0; c < 3; ++c) {
-                    const __m512 in = _mm512_cvtepi32_ps(p[v][c]);
-                    p[v][c] = _mm512_cvttps_epi32(
-                        _mm512_add_ps(in, _mm512_mul_ps(g, _mm512_sub_ps(colour[c], in))));
-                }
+                for (int c = 0; c < 3; ++c)
+                    p[v][c] = _mm512_cvttps_epi32(opaque_mix16(g, _mm512_cvtepi32_ps(p[v][c]), colour[c]));
             }
             if (after != nullptr) {
                 std::uint8_t* out = after + std::ptrdiff_t(t) * 4 * BLEND_LANES + 16 * v;
