@@ -745,6 +745,11 @@ private:
     }
 }
 
+// The end of the stretch of a row from column j (layer column left + j) that lies in one tile of the map.
+int tile_stretch_end(int left, int j, int j_hi) {
+    return std::min(j_hi, j + single_coat_map::TILE - int(unsigned(left + j) % single_coat_map::TILE));
+}
+
 // A single-coat row: pixels the stroke reaches for the first time are saved and take the stroke colour
 // in runs; a rim passing over ink the stroke laid more thickly puts back the saved pixel and lays the rim
 // over it. The map's tile is looked up once per stretch of the row inside it.
@@ -754,8 +759,7 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
     const std::uint8_t* cover_row = c.tips.work.get() + std::size_t(i) * std::size_t(c.tips.side);
     if (batch) {
         for (int j = j_lo; j < j_hi;) {
-            const int stretch_end =
-                std::min(j_hi, j + single_coat_map::TILE - int(unsigned(left + j) % single_coat_map::TILE));
+            const int stretch_end = tile_stretch_end(left, j, j_hi);
             if (single_coat_map::tile* t = c.single_coat ? c.single_coat->at(left + j, py) : nullptr)
                 paint_single_coat_stretch(c, table, *t, paper, cover_row, j, stretch_end, left, py, *batch);
             j = stretch_end;
@@ -779,8 +783,7 @@ void paint_single_coat_row(brush_context& c, const cover_opacities& table, const
     auto paper_factor = [&] { return fractions[paper.texel(paper_row, tx, py)]; };
     for (int j = j_lo; j < j_hi;) {
         const int px0 = left + j;
-        const int stretch_end =
-            std::min(j_hi, j + single_coat_map::TILE - int(unsigned(px0) % single_coat_map::TILE));
+        const int stretch_end = tile_stretch_end(left, j, j_hi);
         single_coat_map::tile* t = c.single_coat ? c.single_coat->at(px0, py) : nullptr;
         if (!t) {
             flush();
